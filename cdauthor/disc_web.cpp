@@ -4,26 +4,33 @@
 #include "file_names.h"
 #include "iso_records.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 namespace {
 
-// Keyed by views of the tree's own strings, which outlive the lookups.
-using TFilesBySource = std::unordered_map<std::string_view, const TFEntry*>;
+// The files of one directory of the tree by their source paths, sorted for lookups; keyed by
+// views of the tree's own strings, which outlive the lookups.
+class TFilesBySource {
+public:
+    explicit TFilesBySource(const TDEntry* dir) {
+        for (const TFEntry* entry = dir ? dir->FirstChild : nullptr; entry; entry = entry->Next)
+            if (!entry->IsDirectory()) FFiles.emplace_back(entry->SourcePath, entry);
+        std::sort(FFiles.begin(), FFiles.end());
+    }
 
-TFilesBySource FilesBySource(const TDEntry* dir) {
-    TFilesBySource files;
-    for (const TFEntry* entry = dir ? dir->FirstChild : nullptr; entry; entry = entry->Next)
-        if (!entry->IsDirectory()) files.emplace(entry->SourcePath, entry);
-    return files;
-}
+    const TFEntry* Find(std::string_view source) const {
+        const auto found = std::lower_bound(FFiles.begin(), FFiles.end(), source,
+                                            [](const TFile& file, std::string_view key) { return file.first < key; });
+        return found != FFiles.end() && found->first == source ? found->second : nullptr;
+    }
 
-const TFEntry* Find(const TFilesBySource& files, const std::string& source) {
-    const auto found = files.find(source);
-    return found == files.end() ? nullptr : found->second;
-}
+private:
+    using TFile = std::pair<std::string_view, const TFEntry*>;
+    std::vector<TFile> FFiles;
+};
 
 TWebPhoto WebPhoto(const TPhoto& photo, const std::string& imageName, const std::string& thumbName) {
     return {photo.Caption, photo.Notes(), imageName, thumbName};
@@ -34,11 +41,55 @@ bool TreeHasRoomFor(size_t pages) {
     return DirCount < MaxDirs && static_cast<int64_t>(FileCount) + static_cast<int64_t>(pages) + 1 <= MaxFiles;
 }
 
+std::vector<TWebAlbum> ExpectedWebAlbums(const std::vector<const TAlbum*>& albums) {
+    std::vector<TWebAlbum> web;
+    web.reserve(albums.size());
+    for (const TAlbum* album : albums) {
+        TWebAlbum& entry = web.emplace_back();
+        entry.Title = album->Title;
+        entry.Photos.reserve(static_cast<size_t>(album->Project.PhotoCount()));
+        for (int i = 0; i < album->Project.PhotoCount(); ++i) {
+            const TPhoto& photo = *album->Project.PhotoAt(i);
+            const std::string name = FileNamePart(photo.FileName);
+            entry.Photos.push_back(WebPhoto(photo, name, name));
+        }
+    }
+    return web;
+}
+
+// The files of one directory of the tree by their names on the disc, sorted for lookups.
+std::vector<const TFEntry*> FilesByName(const TDEntry* dir) {
+    std::vector<const TFEntry*> files;
+    for (const TFEntry* entry = dir ? dir->FirstChild : nullptr; entry; entry = entry->Next)
+        if (!entry->IsDirectory()) files.push_back(entry);
+    std::sort(files.begin(), files.end(), [](const TFEntry* a, const TFEntry* b) { return a->LongName < b->LongName; });
+    return files;
+}
+
+// Whether the tree holds every photo's image and thumbnail under the names `expected` gives
+// them: then the pages of `expected` are those of the tree (the texts come from the same photos).
+bool TreeHolds(const TMCDBurner& burner, const TDiscContent& content, const std::vector<TWebAlbum>& expected) {
+    const std::vector<const TFEntry*> images = FilesByName(burner.FindDir("\\Images"));
+    const std::vector<const TFEntry*> thumbs = FilesByName(burner.FindDir("\\Thumbs"));
+    const std::string imageDir = WithTrailingSlash(content.ImageDir), thumbDir = WithTrailingSlash(content.ThumbDir);
+    auto holds = [](const std::vector<const TFEntry*>& files, const std::string& dir, const std::string& name) {
+        const auto found = std::lower_bound(files.begin(), files.end(), name,
+                                            [](const TFEntry* file, const std::string& key) { return file->LongName < key; });
+        if (found == files.end() || (*found)->LongName != name) return false;
+        const std::string& source = (*found)->SourcePath;  // the file of this photo, not another of its name
+        return source.size() == dir.size() + name.size() && source.starts_with(dir) && source.ends_with(name);
+    };
+    for (const TWebAlbum& album : expected)
+        for (const TWebPhoto& photo : album.Photos)
+            if (!holds(images, imageDir, photo.ImageName) || !holds(thumbs, thumbDir, photo.ThumbName)) return false;
+    return true;
+}
+
 } // namespace
 
 std::vector<TWebAlbum> WebAlbumsOnDisc(const TMCDBurner& burner, const TDiscContent& content) {
-    const TFilesBySource images = FilesBySource(burner.FindDir("\\Images"));
-    const TFilesBySource thumbs = FilesBySource(burner.FindDir("\\Thumbs"));
+    const TFilesBySource images(burner.FindDir("\\Images"));
+    const TFilesBySource thumbs(burner.FindDir("\\Thumbs"));
     std::vector<TWebAlbum> albums;
     albums.reserve(content.Albums.size());
     for (const TAlbum* album : content.Albums) {
@@ -46,42 +97,54 @@ std::vector<TWebAlbum> WebAlbumsOnDisc(const TMCDBurner& burner, const TDiscCont
         web.Title = album->Title;
         for (int i = 0; i < album->Project.PhotoCount(); ++i) {
             const TPhoto& photo = *album->Project.PhotoAt(i);
-            const TFEntry* image = Find(images, PhotoImagePath(content, photo));
+            const TFEntry* image = images.Find(PhotoImagePath(content, photo));
             if (!image) continue;
-            const TFEntry* thumb = Find(thumbs, PhotoThumbPath(content, photo));
+            const TFEntry* thumb = thumbs.Find(PhotoThumbPath(content, photo));
             web.Photos.push_back(WebPhoto(photo, image->LongName, thumb ? thumb->LongName : std::string()));
         }
     }
     return albums;
 }
 
-void AddWebPages(TMCDBurner& burner, const TDiscContent& content) {
-    std::vector<TWebPage> pages = WebPages(content.Title, WebAlbumsOnDisc(burner, content));
+std::future<TExpectedWebPages> MakeWebPagesAhead(const TDiscContent& content) {
+    return std::async(std::launch::async, [title = content.Title, albums = content.Albums] {
+        TExpectedWebPages expected;
+        expected.Albums = ExpectedWebAlbums(albums);
+        expected.Pages = WebPages(title, expected.Albums);
+        return expected;
+    });
+}
+
+void AddWebPages(TMCDBurner& burner, const TDiscContent& content, std::future<TExpectedWebPages> ahead) {
+    std::vector<TWebPage> pages;
+    if (ahead.valid()) {
+        TExpectedWebPages expected = ahead.get();
+        if (TreeHolds(burner, content, expected.Albums)) pages = std::move(expected.Pages);
+    }
+    if (pages.empty()) pages = WebPages(content.Title, WebAlbumsOnDisc(burner, content));
     if (!TreeHasRoomFor(pages.size())) {
         burner.DebugMessage("No room in the disc tree for the web pages; they are left out", 3);
         return;
     }
+    std::string_view folder = "-";  // of the page before: none yet
+    std::string discFolder;
     for (TWebPage& page : pages) {
-        const std::string folder = FolderPart(page.Path);
-        const std::string discFolder = folder.empty() ? "\\" : "\\" + folder.substr(0, folder.size() - 1);
-        burner.CreateDirPath(discFolder);  // \Web after index.html
-        burner.InsertData(discFolder, FileNamePart(page.Path), std::make_shared<const std::string>(std::move(page.Text)));
+        const std::string_view path = page.Path;
+        const size_t slash = path.rfind('/');
+        const std::string_view pageFolder = slash == std::string_view::npos ? "" : path.substr(0, slash);
+        if (pageFolder != folder) {
+            discFolder = "\\" + std::string(pageFolder);
+            burner.CreateDirPath(discFolder);  // \Web after index.html
+            folder = pageFolder;
+        }
+        burner.InsertData(discFolder, std::string(path.substr(slash + 1)),
+                          std::make_shared<const std::string>(std::move(page.Text)));
     }
 }
 
 int64_t WebPagesSectors(const std::string& title, const std::vector<const TAlbum*>& albums) {
-    std::vector<TWebAlbum> web;
-    web.reserve(albums.size());
-    for (const TAlbum* album : albums) {
-        TWebAlbum& entry = web.emplace_back();
-        entry.Title = album->Title;
-        for (int i = 0; i < album->Project.PhotoCount(); ++i) {
-            const TPhoto& photo = *album->Project.PhotoAt(i);
-            const std::string name = FileNamePart(photo.FileName);
-            entry.Photos.push_back(WebPhoto(photo, name, name));
-        }
-    }
     int64_t sectors = 0;
-    for (const TWebPage& page : WebPages(title, web)) sectors += SectorsFor(static_cast<int64_t>(page.Text.size()));
+    for (const TWebPage& page : WebPages(title, ExpectedWebAlbums(albums)))
+        sectors += SectorsFor(static_cast<int64_t>(page.Text.size()));
     return sectors;
 }
