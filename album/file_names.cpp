@@ -22,6 +22,14 @@ std::string FolderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string WithJpegExtension(const std::string& name) {
+    const size_t dot = name.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && name.find('/', dot) == std::string::npos;
+    const std::string extension = hasExtension ? Folded(name.substr(dot)) : std::string();
+    if (extension == ".JPG" || extension == ".JPEG") return name;
+    return (hasExtension ? name.substr(0, dot) : name) + ".jpg";
+}
+
 std::string WithTrailingSlash(const std::string& folder) {
     if (folder.empty() || folder.back() == '/') return folder;
     return folder + '/';

@@ -8,6 +8,9 @@
 std::string FileNamePart(const std::string& path);
 // The folder part of a path, ending in '/'; empty when the path has no folder.
 std::string FolderPart(const std::string& path);
+// `name` as the name of a JPEG file: kept when it ends in ".jpg" or ".jpeg" (any letter case),
+// otherwise with its extension, if any, replaced by ".jpg" ("scan.bmp" becomes "scan.jpg").
+std::string WithJpegExtension(const std::string& name);
 // `folder` with a '/' at its end (an empty folder stays empty).
 std::string WithTrailingSlash(const std::string& folder);
 

@@ -218,6 +218,8 @@ private:
     void HelpAboutClick();
     void ClearAlbumTree();
     void ShowWorkBitmap();
+    int AskImageChanged(TAskButtons buttons);
+    bool MayReplaceImage();
     void FinishEdit(TEditKind kind);
     void EndPreviews();
     void ShowHistoryStep();
@@ -241,7 +243,8 @@ private:
     void RemovePhotoNode(TPhotoNode* node);
     void RemoveAlbumNode(TAlbumNode* node);
     void BringToFront();
-    void TryLoadImageFile(const std::string& path, bool show);
+    bool OfferImage(TBitmap32 picture, TImageSource source, const std::string& file, bool show);
+    void TryLoadImageFile(const std::string& path);
     TBitmap32 LoadDuplicateCopy(const std::string& dropped, const std::string& copy);
     void WarnIfManyFiles(const QStringList& files);
     TAlbumNode* AlbumNodeAt(int index) const;

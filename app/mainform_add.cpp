@@ -6,6 +6,7 @@
 #include "file_names.h"
 #include "image_view.h"
 #include "jpeg_io.h"
+#include "picture_file.h"
 #include "prefs.h"
 #include "thumbnailer.h"
 
@@ -81,13 +82,16 @@ std::string TMainForm::PlaceImageFile() {
         return FileNamePart(FImageFile);
     }
     const std::string source = FImageFile;
-    if (FolderPart(source) == FImageDir) {
-        if (FModified) WriteJpegFile(FWorkBitmap, source, ReadQuality());
-        return FileNamePart(source);
+    // A picture of another format becomes a JPEG photo: written, never copied, under a JPEG name.
+    const bool writeJpeg = FModified || !HoldsJpegData(source);
+    const std::string name = WithJpegExtension(FileNamePart(source));
+    if (FolderPart(source) == FImageDir && name == FileNamePart(source)) {
+        if (writeJpeg) WriteJpegFile(FWorkBitmap, source, ReadQuality());
+        return name;
     }
-    std::string destination = FImageDir + FileNamePart(source);
-    if (TNamesInFolder(FImageDir).IsTaken(FileNamePart(source))) destination = NextImageName(FImageDir);
-    if (FModified) {
+    std::string destination = FImageDir + name;
+    if (TNamesInFolder(FImageDir).IsTaken(name)) destination = NextImageName(FImageDir);
+    if (writeJpeg) {
         FImageFile = destination;
         WriteJpegFile(FWorkBitmap, destination, ReadQuality());
     } else {

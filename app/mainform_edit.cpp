@@ -142,7 +142,7 @@ void TMainForm::ChangeBrightness() {
     if (FWorkBitmap.Empty()) return;
     TToneTable table;
     // The dialog previews what the view shows, a fine rotation being previewed included.
-    if (!FPrompts->ModifyImage(this, FImgView->Bitmap(), table)) return;
+    if (!FPrompts->ModifyImage(this, FImgView->Bitmap(), table) || IsNeutralToneTable(table)) return;
     ApplyToneTable(FImgView->Bitmap(), FWorkBitmap, table);
     FinishEdit(ekTone);
 }

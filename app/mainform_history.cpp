@@ -9,7 +9,15 @@
 
 #include <chrono>
 
+// A fine rotation being previewed is undone first, on its own: the steps before it stay.
 void TMainForm::UndoEdit() {
+    if (udRotate->value() != 0) {
+        EndPreviews();
+        ShowWorkBitmap();
+        ApplyZoomMode();
+        UpdateActions();
+        return;
+    }
     if (!FHistory.CanUndo()) return;
     EndPreviews();
     FHistory.Undo(FWorkBitmap, FImgView->Bitmap());
@@ -24,7 +32,7 @@ void TMainForm::RedoEdit() {
 }
 
 // A fine rotation being previewed or a crop selection being drawn is no step of its own:
-// it ends as if it had never been started, and the step before it is taken back.
+// it ends as if it had never been started.
 void TMainForm::EndPreviews() {
     if (udRotate->value() != 0) {
         const QSignalBlocker quiet(udRotate);
@@ -75,7 +83,7 @@ void TMainForm::WaitForHistorySpare() {
 
 void TMainForm::UpdateHistoryActions() {
     const bool imageShown = FActivated && FImgView->HasImage();
-    const std::optional<TEditKind> undo = FHistory.UndoKind();
+    const std::optional<TEditKind> undo = udRotate->value() != 0 ? ekFineRotation : FHistory.UndoKind();
     const std::optional<TEditKind> redo = FHistory.RedoKind();
     A_Undo->setEnabled(imageShown && undo.has_value());
     A_Redo->setEnabled(imageShown && redo.has_value());

@@ -29,10 +29,12 @@ void TMainForm::LoadImageFile(const std::string& fileName, bool show) {
     TakeImage(LoadPictureFile(fileName), isFile, fileName, show);
 }
 
+// A picture just taken in is unmodified: adding it unchanged copies its file.
 void TMainForm::TakeImage(TBitmap32 picture, TImageSource source, const std::string& file, bool show) {
     FWorkBitmap = std::move(picture);
     FImageSource = source;
     FImageFile = file;
+    FModified = false;
     FHistory.Clear();
     if (show) {
         ShowWorkBitmap();
@@ -40,6 +42,23 @@ void TMainForm::TakeImage(TBitmap32 picture, TImageSource source, const std::str
         PrepareHistorySpare();
     }
     UpdateActions();
+}
+
+int TMainForm::AskImageChanged(TAskButtons buttons) {
+    return AskUser("Image Changed", "The image has been modified - save the changes?", buttons);
+}
+
+// Before another picture replaces a modified or new current image, the user may save it
+// (Yes), let it go (No) or keep it (Cancel). True when the replacing may go on: after No, or
+// after Yes once the image was saved. A save the user broke off (the album or the photo's
+// properties cancelled) keeps the image, as Cancel does.
+bool TMainForm::MayReplaceImage() {
+    if (FWorkBitmap.Empty() || !(FModified || FImageSource == isNew)) return true;
+    const int answer = AskImageChanged(TAskButtons::YesNoCancel);
+    if (answer != mrYes) return answer == mrNo;
+    const bool albumPhoto = FImageSource == isAlbumPhoto;
+    CommitImage(false);
+    return albumPhoto ? !FModified : FWorkBitmap.Empty();
 }
 
 // ---- zoom ----

@@ -26,6 +26,12 @@ bool IsJpegName(const QString& path) {
     return !QFileInfo(path).suffix().isEmpty() && (suffix == ".JPG" || suffix == ".JPEG");
 }
 
+// Removes a copy made in the image folder for a picture that did not become a photo.
+void RemoveCopy(const std::string& copy) {
+    std::error_code ignored;  // a copy that was never made is fine
+    if (!copy.empty()) fs::remove(copy, ignored);
+}
+
 } // namespace
 
 // A dropped file that an album already uses is copied to `copy` in the image folder and
@@ -37,10 +43,17 @@ TBitmap32 TMainForm::LoadDuplicateCopy(const std::string& dropped, const std::st
         if (error != 0) throw std::runtime_error("Cannot copy " + dropped + " to " + copy + ": " + std::strerror(error));
         return LoadPictureFile(copy);
     } catch (const std::exception&) {
-        std::error_code ignored;
-        fs::remove(copy, ignored);
+        RemoveCopy(copy);
         throw;
     }
+}
+
+// Pictures are decoded before the current image is offered for saving, so that one that
+// cannot be read changes nothing and asks nothing.
+bool TMainForm::OfferImage(TBitmap32 picture, TImageSource source, const std::string& file, bool show) {
+    if (!MayReplaceImage()) return false;
+    TakeImage(std::move(picture), source, file, show);
+    return true;
 }
 
 void TMainForm::BringToFront() {
@@ -48,9 +61,9 @@ void TMainForm::BringToFront() {
     activateWindow();
 }
 
-void TMainForm::TryLoadImageFile(const std::string& path, bool show) {
+void TMainForm::TryLoadImageFile(const std::string& path) {
     try {
-        LoadImageFile(path, show);
+        OfferImage(LoadPictureFile(path), isFile, path, true);
     } catch (const std::exception& error) {
         FPrompts->ShowError(this, QString::fromStdString(error.what()));
     }
@@ -58,7 +71,7 @@ void TMainForm::TryLoadImageFile(const std::string& path, bool show) {
 
 void TMainForm::tbNewImageClick() {
     const QString path = FPrompts->OpenImageFile(this);
-    if (!path.isEmpty()) TryLoadImageFile(path.toStdString(), true);
+    if (!path.isEmpty()) TryLoadImageFile(path.toStdString());
 }
 
 void TMainForm::WarnIfManyFiles(const QStringList& files) {
@@ -84,11 +97,11 @@ void TMainForm::FImgViewDropDrop(const QStringList& files) {
     TPhotoNode* used = nullptr;
     const int answer = CheckDupImage(path, used);
     if (answer == -1) {
-        TryLoadImageFile(path, true);
+        TryLoadImageFile(path);
     } else if (answer == mrYes) {
         const std::string copy = NextImageName(FImageDir);
         try {
-            TakeImage(LoadDuplicateCopy(path, copy), isFileCopy, copy, true);
+            if (!OfferImage(LoadDuplicateCopy(path, copy), isFileCopy, copy, true)) RemoveCopy(copy);
         } catch (const std::exception& error) {
             FPrompts->ShowError(this, QString::fromStdString(error.what()));
         }
@@ -140,39 +153,36 @@ void TMainForm::FTreeDropDrop(const QStringList& files, QTreeWidgetItem* target)
     WarnIfManyFiles(files);
     const std::string path = files.first().toStdString();
 
+    TPhotoNode* used = nullptr;
+    const int answer = CheckDupImage(path, used);
+    if (answer != -1 && answer != mrYes) return;
+    // A picture that cannot be copied or decoded ends the drop: nothing was changed yet.
+    const std::string copy = answer == mrYes ? NextImageName(FImageDir) : std::string();
+    TBitmap32 picture;
+    try {
+        picture = copy.empty() ? LoadPictureFile(path) : LoadDuplicateCopy(path, copy);
+    } catch (const std::exception& error) {
+        FPrompts->ShowError(this, QString::fromStdString(error.what()));
+        return;
+    }
+    if (!MayReplaceImage()) {
+        RemoveCopy(copy);
+        return;
+    }
+
     // Should the user cancel the photo's properties, the current image comes back as it was.
     const TBitmap32 previousBitmap = FWorkBitmap;
     const TImageSource previousSource = FImageSource;
     const std::string previousFile = FImageFile;
     const bool previousModified = FModified;
-
-    TPhotoNode* used = nullptr;
-    const int answer = CheckDupImage(path, used);
-    if (answer != -1 && answer != mrYes) return;
-    SelectNode(album);
-    // A picture that cannot be copied or decoded ends the drop: nothing was changed yet.
-    std::string copy;
     TEditHistory previousHistory = std::move(FHistory);
-    try {
-        if (answer == -1) {
-            LoadImageFile(path, false);
-        } else {
-            copy = NextImageName(FImageDir);
-            TakeImage(LoadDuplicateCopy(path, copy), isFileCopy, copy, false);
-        }
-    } catch (const std::exception& error) {
-        FPrompts->ShowError(this, QString::fromStdString(error.what()));
-        FHistory = std::move(previousHistory);
-        return;
-    }
-    FModified = false;
+
+    SelectNode(album);
+    TakeImage(std::move(picture), copy.empty() ? isFile : isFileCopy, copy.empty() ? path : copy, false);
     const int photosBefore = album->childCount();
     AddPhotoToAlbum();
     if (album->childCount() == photosBefore) {
-        if (!copy.empty()) {
-            std::error_code ignored;
-            fs::remove(copy, ignored);
-        }
+        RemoveCopy(copy);
         FWorkBitmap = previousBitmap;
         FImageSource = previousSource;
         FImageFile = previousFile;

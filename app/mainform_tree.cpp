@@ -82,7 +82,7 @@ void TMainForm::FAlbumTreeClick() {
     QTreeWidgetItem* node = SelectedNode();
     if (FAlbumTree->topLevelItemCount() > 0 && node) {
         if (FImgView->HasImage() && (FModified || FImageSource == isNew || FImageSource == isFile)) {
-            if (AskUser("Image Changed", "The image has been modified - save the changes?", TAskButtons::YesNo) == mrYes)
+            if (AskImageChanged(TAskButtons::YesNo) == mrYes)
                 CommitImage(false);
             FModified = false;
         }

@@ -30,9 +30,13 @@ public:
 };
 
 // The description of a device ID string: everything after the drive letter and its colon
-// (characters 7 and 8).
+// (characters 7 and 8). Its first 29 characters are a blank and the inquiry's vendor (8),
+// product (16) and revision (4), which stand there without separators; a blank goes between
+// them, so that a vendor name of full length does not run into the product's.
 std::string DescriptionOf(const std::string& deviceID) {
-    return deviceID.size() > 8 ? deviceID.substr(8) : std::string();
+    const std::string rest = deviceID.size() > 8 ? deviceID.substr(8) : std::string();
+    if (rest.size() < 29) return rest;
+    return rest.substr(0, 9) + " " + rest.substr(9, 16) + " " + rest.substr(25);
 }
 
 // The folder browser starts at the base folder, or at the default one while none is stored.

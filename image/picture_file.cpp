@@ -4,6 +4,9 @@
 #include "jpeg_io.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -24,6 +27,27 @@ std::string ExtensionOf(const std::string& fileName)
     if (dot == std::string::npos || (nameStart != std::string::npos && dot < nameStart))
         return {};
     return fileName.substr(dot + 1);
+}
+
+// The format a file's first bytes show, as its usual extension; "" when they show none
+// that is read here (or the file cannot be opened: its loader then says why).
+std::string ExtensionByContent(const std::string& fileName)
+{
+    struct TSignature {
+        const char* Bytes;
+        std::size_t Size;
+        const char* Extension;
+    };
+    static const TSignature signatures[] = {
+        {"\xFF\xD8\xFF", 3, "jpg"}, {"BM", 2, "bmp"}, {"\0\0\1\0", 4, "ico"}};
+    std::array<char, 4> head{};
+    std::ifstream file(fileName, std::ios::binary);
+    file.read(head.data(), head.size());
+    const auto got = std::size_t(file.gcount());
+    for (const TSignature& signature : signatures)
+        if (got >= signature.Size && std::memcmp(head.data(), signature.Bytes, signature.Size) == 0)
+            return signature.Extension;
+    return {};
 }
 
 struct TLoaderRegistry {
@@ -57,10 +81,17 @@ void RegisterPictureLoader(const std::string& Extension, TPictureLoader Loader)
     registry.loaders[LowerAscii(Extension)] = std::move(Loader);
 }
 
+bool HoldsJpegData(const std::string& FileName)
+{
+    return ExtensionByContent(FileName) == "jpg";
+}
+
 TBitmap32 LoadPictureFile(const std::string& FileName)
 {
     const std::string extension = ExtensionOf(FileName);
-    const TPictureLoader loader = FindLoader(extension);
+    TPictureLoader loader = FindLoader(ExtensionByContent(FileName));
+    if (!loader)
+        loader = FindLoader(extension);
     if (!loader)
         throw EImageError("Unknown picture file extension (." + extension + ")");
     TBitmap32 bitmap = loader(FileName);

@@ -1,5 +1,6 @@
 #pragma once
-// Reading a picture file into a bitmap, the decoder chosen by the extension.
+// Reading a picture file into a bitmap, the decoder chosen by the file's content (JPEG, BMP
+// and ICO are known by their first bytes), or else by its extension.
 
 #include "bitmap32.h"
 
@@ -14,7 +15,11 @@ using TPictureLoader = std::function<TBitmap32(const std::string& FileName)>;
 // Extension without the dot, any case. A later registration replaces an earlier one.
 void RegisterPictureLoader(const std::string& Extension, TPictureLoader Loader);
 
-// Decodes FileName into an opaque bitmap (alpha 255 everywhere). Throws
-// EImageError: "Unknown picture file extension (.xyz)" when no decoder claims
-// the extension, the decoder's own error otherwise.
+// Decodes FileName into an opaque bitmap (alpha 255 everywhere). A file whose
+// content and extension disagree (JPEG data in "photo.bmp") is read by its content.
+// Throws EImageError: "Unknown picture file extension (.xyz)" when neither the
+// content nor the extension has a decoder, the decoder's own error otherwise.
 TBitmap32 LoadPictureFile(const std::string& FileName);
+
+// Whether the file's first bytes are those of a JPEG file.
+bool HoldsJpegData(const std::string& FileName);

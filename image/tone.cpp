@@ -49,6 +49,13 @@ void BuildToneTable(int Brightness, int Contrast, int Gamma, std::uint8_t OutHig
     }
 }
 
+bool IsNeutralToneTable(const TToneTable& Table)
+{
+    TToneTable neutral;
+    BuildToneTable(0, 0, 0, neutral);
+    return Table == neutral;
+}
+
 void ApplyToneTable(TBitmap32& Dest, const TBitmap32& Source, const TToneTable& Table)
 {
     // Green and blue are looked up together in one 64K table: half the

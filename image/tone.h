@@ -21,6 +21,10 @@ inline void BuildToneTable(int Brightness, int Contrast, int Gamma, TToneTable& 
     BuildToneTable(Brightness, Contrast, Gamma, 255, 0, 255, 127, 0, Table);
 }
 
+// Whether Table is the one the tone dialog builds with every slider at 0: applying that is no
+// change the user asked for (though it is not quite the identity).
+bool IsNeutralToneTable(const TToneTable& Table);
+
 // Dest gets Source's size; each of red, green and blue is replaced by its
 // table entry and alpha becomes 255. Source and Dest may be the same bitmap.
 void ApplyToneTable(TBitmap32& Dest, const TBitmap32& Source, const TToneTable& Table);

@@ -5,7 +5,7 @@
 #include "dialog_frame.h"
 #include "fit_image.h"
 #include "hints.h"
-#include "jpeg_io.h"
+#include "picture_file.h"
 #include "prompts.h"
 
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ TUsedImageForm::TUsedImageForm(QWidget* parent, const TPhoto& photo, const std::
     SetDialogFrame(this, QSize(409, 288));
 
     const std::string imageFile = PhotoFilePath(imageDir, photo.FileName);
-    const TBitmap32 picture = ReadJpegFile(imageFile);  // first, so that a failure leaves nothing behind
+    const TBitmap32 picture = LoadPictureFile(imageFile);  // first, so that a failure leaves nothing behind
 
     Label3 = new QLabel("This image file is already used in the album");
     lblAlbum = new QLabel(ToDisplay(albumTitle));

@@ -189,6 +189,22 @@ TEST_F(PrefsFormTest, TheDescriptionTipTellsWhatTheDriveWrites) {
     EXPECT_EQ(form.lblCDDesc->toolTip(), "VIRTUAL CD-RW TWO 2.00 (/dev/sr1)");
 }
 
+// The inquiry's fields stand in the device ID without separators; the description keeps a
+// blank between them, whatever their padding.
+TEST_F(PrefsFormTest, TheDescriptionSeparatesVendorProductAndRevision) {
+    const struct { const char* id; const char* description; } cases[] = {
+        {"0:0:0,D: FOTOLARKDVD WRITER      1.00", "FOTOLARK DVD WRITER 1.00"},
+        {"0:0:0,D: VIRTUAL  CD-RW ONE       1.00", "VIRTUAL CD-RW ONE 1.00"},
+        {"0:0:0,D: ABCDEFGHIJKLMNOPQRSTUVWXYZ12", "ABCDEFGH IJKLMNOPQRSTUVWX YZ12"},
+        {"0:0:0,D: ABCDEFGHIJKLMNOPQRSTUVWXYZ12 (not supported)", "ABCDEFGH IJKLMNOPQRSTUVWX YZ12 (not supported)"},
+        {"0:0:0,D: SHORT", "SHORT"},
+    };
+    for (const auto& c : cases) {
+        TPrefsForm& form = Form({{c.id, "", ""}});
+        EXPECT_EQ(form.lblCDDesc->text(), c.description) << c.id;
+    }
+}
+
 TEST_F(PrefsFormTest, WriterSettingFollowsTheListOnOk) {
     Store([](TPrefs& prefs) { prefs.CDWriter = "F:"; });
     TPrefsForm& first = Form(kTwoWriters);  // not listed: the first writer

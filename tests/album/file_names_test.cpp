@@ -22,3 +22,16 @@ TEST(FileNames, StoredNamesKeepOnlyTheirFileNamePart) {
         EXPECT_EQ(StoredFilePath("/base/Images", c.stored), c.name.empty() ? "" : "/base/Images/" + c.name) << c.stored;
     }
 }
+
+TEST(FileNames, PicturesOfOtherFormatsGetAJpegName) {
+    const struct { std::string name, jpeg; } cases[] = {
+        {"scan.bmp", "scan.jpg"},
+        {"beach.JPG", "beach.JPG"},
+        {"beach.jpeg", "beach.jpeg"},
+        {"icon.Ico", "icon.jpg"},
+        {"noextension", "noextension.jpg"},
+        {"v1.5/picture", "v1.5/picture.jpg"},
+        {"photo.jpg.bmp", "photo.jpg.jpg"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithJpegExtension(c.name), c.jpeg) << c.name;
+}

@@ -9,6 +9,7 @@
 
 #include <csetjmp>
 #include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <jerror.h>
 #include <jpeglib.h>
@@ -316,6 +317,22 @@ TEST(PictureFile, ChoosesTheDecoderByExtension)
     RegisterPictureLoader("BMP", [](const std::string&) { return FilledPicture(3, 2, Color32(1, 2, 3, 0)); });
     const TBitmap32 loaded = LoadPictureFile("anything.bmp");
     EXPECT_EQ(loaded.Pixel(2, 1), Color32(1, 2, 3, 255));  // made opaque
+}
+
+// A file whose content and extension disagree is read by its content.
+TEST(PictureFile, ContentWinsOverTheExtension)
+{
+    TScratchFolder folder;
+    for (const std::string name : {"photo.bmp", "photo.png", "photo"}) {
+        WriteJpegFile(BlockPicture(2, 1, 8), folder.File(name), 90);
+        EXPECT_TRUE(HoldsJpegData(folder.File(name))) << name;
+        EXPECT_EQ(LoadPictureFile(folder.File(name)).Width(), 16) << name;
+    }
+    RegisterPictureLoader("bmp", [](const std::string&) { return FilledPicture(3, 2, Color32(1, 2, 3)); });
+    std::ofstream(folder.File("bitmap.jpg"), std::ios::binary) << "BM and the rest";
+    EXPECT_FALSE(HoldsJpegData(folder.File("bitmap.jpg")));
+    EXPECT_EQ(LoadPictureFile(folder.File("bitmap.jpg")).Width(), 3);
+    EXPECT_FALSE(HoldsJpegData(folder.File("missing.jpg")));
 }
 
 }  // namespace

@@ -68,4 +68,18 @@ TEST(ApplyToneTable, NeutralSettingsOnlyMove127)
     EXPECT_EQ(source.Pixel(0, 0), Color32(128, 126, 128, 255));
 }
 
+TEST(IsNeutralToneTable, OnlyTheTableOfUntouchedSlidersIsNeutral)
+{
+    const struct { int Brightness, Contrast, Gamma; bool Neutral; } cases[] = {
+        {0, 0, 0, true}, {1, 0, 0, false}, {0, -1, 0, false}, {0, 0, 1, false}, {100, 100, 100, false}};
+    for (const auto& c : cases) {
+        TToneTable table;
+        BuildToneTable(c.Brightness, c.Contrast, c.Gamma, table);
+        EXPECT_EQ(IsNeutralToneTable(table), c.Neutral) << c.Brightness << " " << c.Contrast << " " << c.Gamma;
+    }
+    TToneTable identity;
+    for (int i = 0; i < 256; ++i) identity[i] = std::uint8_t(i);
+    EXPECT_FALSE(IsNeutralToneTable(identity));
+}
+
 }  // namespace

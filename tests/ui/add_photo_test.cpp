@@ -3,6 +3,9 @@
 
 #include "album_nodes.h"
 #include "jpeg_io.h"
+#include "picture_file.h"
+
+#include <QImage>
 
 #include <fstream>
 
@@ -210,4 +213,54 @@ TEST_F(AddPhotoTest, AFileNameUsedByAnAlbumInAnyCaseIsFound) {
     Prompts->Answers = {mrYes};
     EXPECT_EQ(window.CheckDupImage("/x/beach.jpg", node), mrYes);
     EXPECT_EQ(node, window.FAlbumTree->topLevelItem(0)->child(0));
+}
+
+// A picture of another format becomes a JPEG photo under a ".jpg" name (the next generated name
+// when that is taken), and stays one when it is turned and saved again.
+TEST_F(AddPhotoTest, APictureOfAnotherFormatBecomesAJpegPhoto) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(200, 100, 50));
+    const std::string bmp = (Base / "bmp.bmp").string();
+    ASSERT_TRUE(picture.save(QString::fromStdString(bmp), "BMP"));
+    for (const bool nameTaken : {false, true}) {
+        SCOPED_TRACE(nameTaken ? "bmp.jpg taken" : "bmp.jpg free");
+        TMainForm& window = OpenWithAlbums();
+        if (nameTaken) std::ofstream(Folders.ImageDir + "bmp.jpg") << "taken";
+        Prompts->FileToOpen = QString::fromStdString(bmp);
+        window.A_NewImage->trigger();
+        Prompts->Albums = {"Trip"};
+        Prompts->Captions = {"Bitmap"};
+        window.ChooseAlbumAndAdd(QPoint(-1, -1));
+
+        ASSERT_EQ(window.FAlbumTree->topLevelItem(0)->childCount(), 2);
+        const std::string name = PhotoAt(window, 0, 1).FileName;
+        EXPECT_EQ(name == "bmp.jpg", !nameTaken) << name;
+        EXPECT_EQ(fs::path(name).extension(), ".jpg");
+        EXPECT_TRUE(HoldsJpegData(Folders.ImageDir + name));
+        EXPECT_FALSE(fs::exists(Folders.ImageDir + "bmp.bmp"));
+        EXPECT_EQ(fs::file_size(Folders.ImageDir + "bmp.jpg"), nameTaken ? 5u : fs::file_size(Folders.ImageDir + name));
+
+        window.SelectNode(window.FAlbumTree->topLevelItem(0)->child(1));
+        window.ShowPhoto();
+        window.A_RotateR->trigger();
+        window.CommitImage(true);
+        EXPECT_TRUE(Prompts->Errors.isEmpty()) << Prompts->Errors.join('\n').toStdString();
+        EXPECT_EQ(ReadJpegFile(Folders.ImageDir + name).Width(), 30);
+        Window.reset();
+        fs::remove_all(Folders.ImageDir);
+        CreateStorageFolders(Folders);
+    }
+}
+
+// A photo file whose content is not what its extension says is read by its content.
+TEST_F(AddPhotoTest, APhotoFileIsReadByItsContent) {
+    WriteAlbumStoring("a.alb", "Trip", 0, {{"Old", "old.bmp"}});
+    TBitmap32 picture(20, 10);
+    picture.Clear(Color32(1, 2, 3));
+    WriteJpegFile(picture, Folders.ImageDir + "old.bmp", 90);
+    TMainForm& window = Open();
+    window.SelectNode(window.FAlbumTree->topLevelItem(0)->child(0));
+    window.ShowPhoto();
+    EXPECT_TRUE(Prompts->Errors.isEmpty()) << Prompts->Errors.join('\n').toStdString();
+    EXPECT_EQ(window.FWorkBitmap.Width(), 20);
 }

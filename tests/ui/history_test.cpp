@@ -130,19 +130,27 @@ TEST_F(MainFormTest, UndoAndRedoHeadTheImageMenuAndEndTheModificationBar) {
     EXPECT_EQ(buttons.back(), window.A_Redo);
 }
 
+// One undo during a fine-rotation preview ends the preview only; during a crop selection it
+// ends the selection and takes the step before it back.
 TEST_F(MainFormTest, UndoDuringAPreviewEndsThePreviewFirst) {
     TMainForm& window = Open();
     ShowImage(window, 40, 30);
     const TBitmap32 loaded = window.FWorkBitmap;
-    window.A_FlipH->trigger();
+    Prompts->Tones = {{30, 10, -20}};
+    window.A_Brightness->trigger();
+    const TBitmap32 toned = window.FWorkBitmap;
 
     window.udRotate->stepBy(250);  // previewed, not applied: no step
     ASSERT_NE(window.FImgView->Bitmap(), window.FWorkBitmap);
-    EXPECT_EQ(window.A_Undo->toolTip(), "Undo flip horizontal");
+    EXPECT_EQ(window.A_Undo->toolTip(), "Undo fine rotation");
     window.A_Undo->trigger();
-    ExpectShown(window, loaded, "the preview ends and the flip is taken back");
+    ExpectShown(window, toned, "the preview ends and the tone step stays");
     EXPECT_EQ(window.udRotate->value(), 0);
     EXPECT_FALSE(window.A_ApplyRotation->isEnabled());
+    EXPECT_TRUE(window.FModified);
+    EXPECT_EQ(window.A_Undo->toolTip(), "Undo brightness/gamma/contrast");
+    window.A_Undo->trigger();
+    ExpectShown(window, loaded, "the next undo takes the tone step back");
     EXPECT_FALSE(window.FModified);
 
     window.A_Redo->trigger();
@@ -153,7 +161,29 @@ TEST_F(MainFormTest, UndoDuringAPreviewEndsThePreviewFirst) {
     EXPECT_FALSE(window.tbCrop->isChecked());
     EXPECT_FALSE(window.FImgView->CropLayer().Visible);
     EXPECT_FALSE(window.A_ApplyCrop->isEnabled());
-    ExpectShown(window, loaded, "the selection ends and the flip is taken back");
+    ExpectShown(window, loaded, "the selection ends and the tone step is taken back");
+
+    // With no step before it, a preview can still be undone.
+    ASSERT_FALSE(window.FHistory.CanUndo());
+    window.udRotate->stepBy(100);
+    ASSERT_TRUE(window.A_Undo->isEnabled());
+    window.A_Undo->trigger();
+    ExpectShown(window, loaded, "the preview ends");
+    EXPECT_FALSE(window.A_Undo->isEnabled());
+}
+
+// "Apply Changes" with every slider at 0 is no change: no step and no modified flag.
+TEST_F(MainFormTest, NeutralToneSettingsAreNoChange) {
+    TMainForm& window = Open();
+    ShowImage(window, 130, 2);  // 127 among the levels, which the neutral table moves
+    const TBitmap32 loaded = window.FWorkBitmap;
+    Prompts->Tones = {{0, 0, 0}};
+    window.A_Brightness->trigger();
+    EXPECT_EQ(Prompts->Asked, QStringList{"Modify Image"});
+    ExpectShown(window, loaded, "nothing changed");
+    EXPECT_FALSE(window.FModified);
+    EXPECT_FALSE(window.A_Undo->isEnabled());
+    EXPECT_FALSE(window.A_SaveImage->isEnabled());
 }
 
 TEST_F(MainFormTest, ANewImageStartsANewHistory) {

@@ -162,9 +162,12 @@ TEST_F(MainFormTest, ToneAdjustmentAppliesOnlyWhenAccepted) {
     EXPECT_EQ(window.FWorkBitmap.Pixel(0, 0), Color32(127, 127, 127));
     EXPECT_FALSE(window.FModified);
 
-    Prompts->Tones = {{0, 0, 0}};
+    Prompts->Tones = {{20, 0, 0}};
     window.A_Brightness->trigger();
-    EXPECT_EQ(window.FWorkBitmap.Pixel(0, 0), Color32(128, 128, 128));
+    TToneTable table;
+    BuildToneTable(20, 0, 0, table);
+    EXPECT_EQ(window.FWorkBitmap.Pixel(0, 0), Color32(table[127], table[127], table[127]));
+    EXPECT_NE(table[127], 127);
     EXPECT_TRUE(window.FModified);
 }
 
