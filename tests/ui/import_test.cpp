@@ -116,7 +116,9 @@ TEST_F(ImportTest, CancellingThePropertiesAfterATreeDropKeepsTheCurrentImage) {
     TMainForm& window = OpenWithAlbums();
     ShowImage(window, 5, 5);
     window.FImageSource = isNew;
+    Prompts->Answers = {mrNo};  // the scan is let go, then the photo's properties are cancelled
     window.FTreeDropDrop({Picture("other.jpg", 30)}, nullptr);
+    EXPECT_EQ(Prompts->Asked, (QStringList{"Image Changed", "Photo Properties"}));
     EXPECT_EQ(window.FWorkBitmap.Width(), 5);
     EXPECT_EQ(window.FImageSource, isNew);
     EXPECT_EQ(window.FAlbumTree->topLevelItem(1)->childCount(), 1);
