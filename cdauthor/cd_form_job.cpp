@@ -52,7 +52,6 @@ void TCDForm::btnBurnClick() {
     SetMessage("Preparing files for writing...");
     lblMessage->repaint();
     if (!BuildContent()) return;
-    FBurner.PrepareImage(toFile);
     if (toFile) StartFileJob();
     else StartRecorderJob();
 }
@@ -113,6 +112,7 @@ bool TCDForm::BuildContent() {
 }
 
 void TCDForm::StartFileJob() {
+    FBurner.PrepareImage(true);
     FProgress->setMaximum(static_cast<int>(std::max<int64_t>(FBurner.ImageBlocks(), 1)));
     FProgress->setValue(0);
     btnAbort->show();
@@ -122,14 +122,23 @@ void TCDForm::StartFileJob() {
 }
 
 void TCDForm::StartRecorderJob() {
-    if (!ImageFitsOnDisc(FBurner)) {
+    // The disc is measured beside the window's thread: the drive may take its time.
+    bool fits = false;
+    bool testRefused = false;
+    WaitAside([&] {
+        FBurner.PrepareImage(false);
+        fits = ImageFitsOnDisc(FBurner);
+        testRefused = fits && TestWriteRefused(FBurner);
+        return true;
+    });
+    if (!fits) {
         FPrompts->ShowMessage(this, "Layout Error", kNotEnoughSpaceText);
         SetMessage("");
         EndDiscJob(FBurner, FTemp);
         RefuseStart();
         return;
     }
-    if (TestWriteRefused(FBurner)) {
+    if (testRefused) {
         SetMessage(kNoTestWriteText);
         EndDiscJob(FBurner, FTemp);
         RefuseStart();
