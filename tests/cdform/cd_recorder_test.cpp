@@ -332,6 +332,38 @@ TEST_F(TCDRecorderTest, TheWindowPaintsDuringTheWaitForADisc) {
     ExpectJobEndedCleanly();
 }
 
+// "&Abort Write" works during the first pause of the wait for a disc and ends the wait.
+TEST_F(TCDRecorderTest, AbortEndsTheFirstWaitForADisc) {
+    Albums.AddAlbum("Holidays", 0, {"a.jpg"});
+    Prompts.OkAnswers = {false};  // the first display assumes a disc of 650 MB
+    StartDrive(",medium=none");
+    Open();
+    Form->btnCopyAllClick();
+    bool abortShown = false;
+    bool abortedInPause = false;
+    bool paused = false;
+    Quick->OnPause = [&](int) {
+        if (std::exchange(paused, true)) return;
+        std::promise<void> aborted;
+        QMetaObject::invokeMethod(
+            Form.get(),
+            [&] {
+                abortShown = Form->btnAbort->isVisible();
+                Form->btnAbortClick();
+                aborted.set_value();
+            },
+            Qt::QueuedConnection);
+        abortedInPause = aborted.get_future().wait_for(kHangGuard) == std::future_status::ready;
+    };
+    Form->btnBurnClick();
+    EXPECT_TRUE(abortShown);
+    EXPECT_TRUE(abortedInPause);
+    EXPECT_EQ(Prompts.Asked.count("Insert Blank CD"), 1) << "no question after the abort";
+    EXPECT_EQ(Message(), "");
+    EXPECT_FALSE(Burner->DriveWaitsCancelled()) << "the next job waits for the drive again";
+    ExpectJobEndedCleanly();
+}
+
 // A drive that answers at once that it has no disc, or that it is becoming ready, is no frozen
 // drive: the window keeps asking for the disc, with its own message, until Abort.
 TEST_F(TCDRecorderTest, ADriveWithoutADiscKeepsTheWaitingMessage) {
