@@ -52,7 +52,6 @@ void TCDForm::btnBurnClick() {
     SetMessage("Preparing files for writing...");
     lblMessage->repaint();
     if (!BuildContent()) return;
-    FBurner.PrepareImage(toFile);
     if (toFile) StartFileJob();
     else StartRecorderJob();
 }
@@ -67,19 +66,26 @@ void TCDForm::ApplyJobSettings(bool toFile) {
     ApplyDriveJobSettings(FBurner, cxTestBurn->isChecked());
 }
 
+// The drive is asked on a thread of its own, so the window paints meanwhile; "&Abort Write"
+// ends the wait, so that a user without a disc is never stuck.
 bool TCDForm::WaitForBlankDisc() {
     FWaitAborted = false;
     SetMessage("Waiting for CD to be ready...");
-    if (FBurner.WaitReady(10000, 5000)) return true;
-    if (!FPrompts->AskOkCancel(this, "Insert Blank CD",
-                               "Make sure a blank CD-R is in the CD-R/RW drive.\nClick Ok to write")) {
-        ShowDriveWait(0);  // the wait is over: a line about it gives way to the message
-        return false;
-    }
-    // "&Abort Write" ends this wait, so that a user without a disc is never stuck.
     btnAbort->show();
-    while (!FWaitAborted && !FBurner.TestUnitReady(5000)) ProcessEventsFor(kDriveWaitMs);
+    const bool ready = WaitAside([this] { return FBurner.WaitReady(10000, 5000); });
     btnAbort->hide();
+    if (!ready && !FWaitAborted) {
+        if (!FPrompts->AskOkCancel(this, "Insert Blank CD",
+                                   "Make sure a blank CD-R is in the CD-R/RW drive.\nClick Ok to write")) {
+            ShowDriveWait(0);  // the wait is over: a line about it gives way to the message
+            return false;
+        }
+        btnAbort->show();
+        while (!FWaitAborted && !WaitAside([this] { return FBurner.TestUnitReady(5000); }))
+            ProcessEventsFor(kDriveWaitMs);
+        btnAbort->hide();
+    }
+    if (FWaitAborted) FBurner.ResumeDriveWaits();  // the abort ended the waits for the drive
     return !FWaitAborted;
 }
 
@@ -106,6 +112,7 @@ bool TCDForm::BuildContent() {
 }
 
 void TCDForm::StartFileJob() {
+    FBurner.PrepareImage(true);
     FProgress->setMaximum(static_cast<int>(std::max<int64_t>(FBurner.ImageBlocks(), 1)));
     FProgress->setValue(0);
     btnAbort->show();
@@ -115,14 +122,23 @@ void TCDForm::StartFileJob() {
 }
 
 void TCDForm::StartRecorderJob() {
-    if (!ImageFitsOnDisc(FBurner)) {
+    // The disc is measured beside the window's thread: the drive may take its time.
+    bool fits = false;
+    bool testRefused = false;
+    WaitAside([&] {
+        FBurner.PrepareImage(false);
+        fits = ImageFitsOnDisc(FBurner);
+        testRefused = fits && TestWriteRefused(FBurner);
+        return true;
+    });
+    if (!fits) {
         FPrompts->ShowMessage(this, "Layout Error", kNotEnoughSpaceText);
         SetMessage("");
         EndDiscJob(FBurner, FTemp);
         RefuseStart();
         return;
     }
-    if (TestWriteRefused(FBurner)) {
+    if (testRefused) {
         SetMessage(kNoTestWriteText);
         EndDiscJob(FBurner, FTemp);
         RefuseStart();
@@ -172,7 +188,8 @@ void TCDForm::btnAbortClick() {
         return;
     FWaitAborted = true;
     btnAbort->hide();
-    if (!FJobRunning || !FTimer->isActive()) return;  // only the wait for a disc was running
+    if (!FJobRunning) return;
+    if (!FTimer->isActive()) return FBurner.CancelDriveWaits();  // only the wait for a disc was running
     FBurner.AbortWrite();
     // "&Write CD" follows when the aborted job has ended, so that two jobs never overlap.
     btnClose->setEnabled(true);

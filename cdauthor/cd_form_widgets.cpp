@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <future>
+
 void SetCDHint(QWidget* widget, const QString& hint) {
     widget->setToolTip(hint.section('|', 0, 0));
     widget->setStatusTip(hint.section('|', -1));
@@ -19,5 +21,17 @@ void ProcessEventsFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool WaitAside(const std::function<bool()>& wait) {
+    QEventLoop loop;
+    std::future<bool> result = std::async(std::launch::async, [&wait, &loop] {
+        const bool done = wait();
+        // Delivered inside exec below, even when the wait ends before the loop has begun.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        return done;
+    });
+    loop.exec();
+    return result.get();
 }
 

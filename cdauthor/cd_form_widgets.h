@@ -4,6 +4,7 @@
 #include <QString>
 #include <QValidator>
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -23,4 +24,9 @@ public:
 // Handles window events for `ms` milliseconds: a wait for the drive that keeps the windows
 // responsive without spinning.
 void ProcessEventsFor(int ms);
+
+// Runs `wait` (requests to a drive and the pauses between them) on a thread of its own while
+// this thread goes on handling window events, so that the windows paint and their buttons
+// work however long the drive takes; its result.
+bool WaitAside(const std::function<bool()>& wait);
 

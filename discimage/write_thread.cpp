@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -51,6 +52,10 @@ void TThWrite::Fail(const std::string& text) {
     FCache.RequestStop();
 }
 
+void TThWrite::FailWriting(int error) {
+    Fail("CAN'T WRITE FILE " + Quoted(FBurner.ISOFileName) + ": " + std::generic_category().message(error));
+}
+
 void TThWrite::WriteLoop(const std::function<bool(const char*, int32_t)>& writeGroup) {
     std::vector<char> group(kCacheBlockSize);
     int32_t bytes = FCache.TakeBlock(group.data());
@@ -83,29 +88,28 @@ void TThWrite::WriteLoop(const std::function<bool(const char*, int32_t)>& writeG
 void TThWrite::WriteToFile() {
     const std::string& fileName = FBurner.ISOFileName;
     const std::string createError = "CAN'T CREATE FILE " + Quoted(fileName);
-    const std::string writeError = "CAN'T WRITE FILE " + Quoted(fileName);
     if (IsStreamTarget(fileName)) {
         const int fd = open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return Fail(createError);
-        WriteImageTo(fd, writeError);
-        if (close(fd) != 0) Fail(writeError);
+        WriteImageTo(fd);
+        if (close(fd) != 0) FailWriting(errno);
         return;
     }
     RemoveStaleTemporaryFiles(FolderPart(fileName));
     TSafeFile image(fileName);
     if (!image.Open()) return Fail(createError);
-    WriteImageTo(image.Descriptor(), writeError);
+    WriteImageTo(image.Descriptor());
     // Checked before it replaces the target, so that a bad image never replaces a good one.
     if (FCache.ErrorText().empty() && FBurner.Verify) VerifyImageFile(image.Descriptor(), image.TemporaryPath());
-    if (FCache.ErrorText().empty() && !image.Commit()) Fail(writeError);
+    if (FCache.ErrorText().empty() && !image.Commit()) FailWriting(image.Error());
 }
 
-void TThWrite::WriteImageTo(int fd, const std::string& writeError) {
+void TThWrite::WriteImageTo(int fd) {
     if (!FCache.ErrorText().empty()) return;
     WriteLoop([&](const char* group, int32_t bytes) {
         if (FBurner.Verify) FCheck.AddWritten(group, bytes);
         if (WriteAll(fd, group, static_cast<size_t>(bytes))) return true;
-        Fail(writeError);
+        FailWriting(errno);
         return false;
     });
 }

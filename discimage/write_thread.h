@@ -25,8 +25,10 @@ private:
     // after it has failed the job. Ends at the end of the image, on abort and on errors.
     void WriteLoop(const std::function<bool(const char* group, int32_t bytes)>& writeGroup);
     void WriteToFile();
-    void WriteImageTo(int fd, const std::string& writeError);
+    void WriteImageTo(int fd);
     void Fail(const std::string& text);
+    // The image file could not be written: "CAN'T WRITE FILE" and the system's reason.
+    void FailWriting(int error);
     void EndJob();
 
     // Reading back what was written (write_thread_verify.cpp).

@@ -138,7 +138,7 @@ bool TThWrite::WriteWithRetries(const char* group, int32_t bytes) {
         }
         // An abort gives up a write the drive does not answer; the next attempt reports it.
         if (!DriveBusy(FBurner) && !Job().Abort) {
-            Fail("WRITER ERROR [" + FBurner.LastError() + "]");
+            Fail("WRITER ERROR [" + FBurner.FailureReason() + "]");
             return false;
         }
         FBurner.DrivePause(kBusyRetryMs);

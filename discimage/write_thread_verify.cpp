@@ -36,7 +36,7 @@ int64_t ReadAt(int fd, char* buffer, int64_t size, int64_t offset) {
 // allows it the comparison reads what the storage holds rather than what is still in memory.
 void TThWrite::VerifyImageFile(int fd, const std::string& path) {
     const std::string readError = "CAN'T READ FILE \"" + FBurner.ISOFileName + "\"";
-    if (fdatasync(fd) != 0) return Fail("CAN'T WRITE FILE \"" + FBurner.ISOFileName + "\"");
+    if (fdatasync(fd) != 0) return FailWriting(errno);
     (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return Fail(readError);

@@ -1,7 +1,8 @@
-// TSCSIDevice: waiting for the drive. Requests that stay pending and the pauses of the waiting
-// loops add up to how long the drive has kept its caller waiting; a drive that stops answering
-// is reported every 30 s instead of being waited for in silence, and the user can end every
-// wait at once.
+// TSCSIDevice: waiting for the drive. Requests that stay pending, and the pauses of the waiting
+// loops after them, add up to how long the drive has kept its caller waiting; a drive that
+// stops answering is reported every 30 s instead of being waited for in silence, and the user
+// can end every wait at once. A drive that answers, if only that it has no disc yet, is not
+// keeping anyone waiting.
 #include "scsi_device.h"
 
 #include <algorithm>
@@ -44,8 +45,16 @@ bool TSCSIDevice::DrivePause(int Ms)
     Pause(Ms);
     if (FWaitsCancelled)  // the pause ended early
         return false;
-    DriveWaited(Ms);
+    if (FDriveWaitMs > 0)  // only while the drive has not answered since it kept us waiting
+        DriveWaited(Ms);
     return true;
+}
+
+std::string TSCSIDevice::FailureReason() const
+{
+    if (!FLastError.empty() || FDriveWaitMs < 1000)
+        return FLastError;
+    return "THE DRIVE DID NOT ANSWER FOR " + std::to_string(FDriveWaitMs / 1000) + " S";
 }
 
 void TSCSIDevice::Pause(int Ms)

@@ -281,9 +281,9 @@ uint8_t TSCSIDevice::ExecuteSRB(SRB_ExecSCSICmd& Srb, int TimeoutMs)
     }
 
     uint8_t status = std::atomic_ref<uint8_t>(Srb.SRB_Status).load();
-    // A drive that answers has stopped keeping us waiting; REQUEST SENSE always answers, even
-    // while the drive is not ready.
-    if (status == SS_COMP && Srb.CDBByte[0] != 0x03)
+    // A drive that answers, even that it has no disc or is not ready yet, is not keeping us
+    // waiting; a request still pending or ended by a time-out of the transport went unanswered.
+    if (status == SS_COMP || (status == SS_ERR && Srb.SRB_HaStat == 0))
         DriveAnswered();
     if (status != SS_COMP && status != SS_PENDING) {
         BuildLastError(Srb);

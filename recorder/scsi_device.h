@@ -217,17 +217,22 @@ public:
     static inline bool CloseImmediate = true;
 
     // ---- Waiting for the drive (drive_waits.cpp) ----
-    // Raised on the waiting thread while requests stay pending and waiting loops pause without
-    // the drive answering: first after 10 s, then every 30 s; with 0 once it answers again.
+    // Raised on the waiting thread while requests stay pending, and waiting loops pause after
+    // them, without the drive answering: first after 10 s, then every 30 s; with 0 once it
+    // answers again. Any answer counts, also "no disc" or "becoming ready".
     TDriveWaitEvent OnDriveWait;
     // Ends every wait for the drive at once, the one under way and those that follow, until
     // ResumeDriveWaits: pending requests are given up, pauses end and WaitReady gives up.
     void CancelDriveWaits();
     void ResumeDriveWaits();
     bool DriveWaitsCancelled() const { return FWaitsCancelled.load(); }
-    // One pause of a waiting loop; it counts as waiting for the drive. False, without
-    // pausing, when the waits are cancelled: the loop is to give up.
+    // One pause of a waiting loop; it counts as waiting for the drive while the drive has not
+    // answered since a request it kept pending. False, without pausing, when the waits are
+    // cancelled: the loop is to give up.
     bool DrivePause(int Ms);
+    // Why the last request failed: LastError, or for a request the drive never answered (whose
+    // LastError is empty) how long the drive has not answered.
+    std::string FailureReason() const;
 
 protected:
     // Sleep of the waiting loops, ended early by CancelDriveWaits; tests replace it to count

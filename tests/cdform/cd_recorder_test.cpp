@@ -6,7 +6,11 @@
 
 #include <unistd.h>
 
+#include <QTimer>
+
 #include <future>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -15,15 +19,45 @@ namespace fs = std::filesystem;
 // Its waiting loops go on at once instead of sleeping, and a pending request is given up at
 // once, as when the time of each completion wait has passed.
 class TQuickBurner : public TMCDBurner {
+public:
+    std::function<void(int)> OnPause;  // runs on the pausing thread, in place of the pause
+
 protected:
-    void Pause(int) override {}
+    void Pause(int ms) override {
+        if (OnPause) OnPause(ms);
+    }
     void WaitForCompletion(int, int) override {}
+};
+
+// Notes the first paint of a window after the test has resized it.
+class TRepaintWatch : public QObject {
+public:
+    explicit TRepaintWatch(QWidget* window) : FWindow(window) { window->installEventFilter(this); }
+    // Called on the window's thread.
+    void Resize() {
+        FResized = true;
+        FWindow->resize(FWindow->size() + QSize(40, 30));
+    }
+    std::future<void> Repainted() { return FRepainted.get_future(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && FResized && !std::exchange(FSeen, true)) FRepainted.set_value();
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+    bool FResized = false;
+    bool FSeen = false;
+    std::promise<void> FRepainted;
 };
 
 class TCDRecorderTest : public TCDJobTest {
 protected:
     std::string DiscImage = Scratch.Path() + "/disc.img";
     std::string LogPath = Scratch.Path() + "/vrec.log";
+    TQuickBurner* Quick = nullptr;  // the burner of the drive started last
 
     void SetUp() override {
         TCDJobTest::SetUp();
@@ -44,7 +78,9 @@ protected:
         setenv("VREC_DRIVES", ("letter=E,medium=cdr,image=" + DiscImage + settings).c_str(), 1);
         fs::remove(LogPath);
         Burner.reset();  // the disc tree exists once: the old component goes first
-        Burner = std::make_unique<TQuickBurner>();
+        auto quick = std::make_unique<TQuickBurner>();
+        Quick = quick.get();
+        Burner = std::move(quick);
         ASSERT_TRUE(Burner->InitializeASPI(false));
     }
     // The recording thread stops at each of these wait reports in turn (after the window has
@@ -60,6 +96,19 @@ protected:
         };
     }
     void Release() { FHolds.at(FReleased++).set_value(); }
+    // Every wait report the window is given, from any thread; read once the job has ended.
+    void RecordWaitReports() {
+        const TDriveWaitEvent window = Burner->OnDriveWait;
+        Burner->OnDriveWait = [this, window](TSCSIDevice* sender, int reported) {
+            window(sender, reported);
+            std::lock_guard<std::mutex> lock(FReportsLock);
+            FReports.push_back(reported);
+        };
+    }
+    std::vector<int> WaitReports() {
+        std::lock_guard<std::mutex> lock(FReportsLock);
+        return FReports;
+    }
     // Requests of the virtual drive's log with this command block start.
     int Requests(const std::string& cdbStart) const {
         std::ifstream log(LogPath);
@@ -71,6 +120,8 @@ protected:
 private:
     std::vector<std::promise<void>> FHolds;
     size_t FReleased = 0;
+    std::mutex FReportsLock;
+    std::vector<int> FReports;
 };
 
 TEST_F(TCDRecorderTest, TheFirstDisplayAsksForABlankDisc) {
@@ -249,6 +300,142 @@ TEST_F(TCDRecorderTest, AbortWhileTheDiscIsFinalizedAsksFirst) {
     WaitForJobEnd();
     EXPECT_EQ(Message(), "Error: OPERATION ABORTED BY USER");
     EXPECT_EQ(Requests("5B"), 0) << "the session is not closed";
+    ExpectJobEndedCleanly();
+}
+
+// The first pause of the wait for a disc runs beside the window: an event posted at its start
+// (a resize) is handled, and the window repainted, before the pause ends.
+TEST_F(TCDRecorderTest, TheWindowPaintsDuringTheWaitForADisc) {
+    Albums.AddAlbum("Holidays", 0, {"a.jpg"});
+    Prompts.OkAnswers = {true};
+    StartDrive();
+    Open();
+    Form->btnCopyAllClick();
+    TRepaintWatch watch(Form.get());
+    std::future<void> repainted = watch.Repainted();
+    int firstPause = 0;
+    bool pausedOnWindowThread = true;
+    bool repaintedInPause = false;
+    Quick->OnPause = [&](int ms) {
+        if (firstPause != 0) return;
+        firstPause = ms;
+        pausedOnWindowThread = QThread::currentThread() == Form->thread();
+        QMetaObject::invokeMethod(Form.get(), [&watch] { watch.Resize(); }, Qt::QueuedConnection);
+        repaintedInPause = repainted.wait_for(kHangGuard) == std::future_status::ready;
+    };
+    Form->btnBurnClick();
+    EXPECT_EQ(firstPause, 5000) << "the ready wait's first pause";
+    EXPECT_FALSE(pausedOnWindowThread);
+    EXPECT_TRUE(repaintedInPause) << "the window stayed frozen";
+    WaitForJobEnd();
+    EXPECT_EQ(Message(), "CD created and verified.");
+    ExpectJobEndedCleanly();
+}
+
+// "&Abort Write" works during the first pause of the wait for a disc and ends the wait.
+TEST_F(TCDRecorderTest, AbortEndsTheFirstWaitForADisc) {
+    Albums.AddAlbum("Holidays", 0, {"a.jpg"});
+    Prompts.OkAnswers = {false};  // the first display assumes a disc of 650 MB
+    StartDrive(",medium=none");
+    Open();
+    Form->btnCopyAllClick();
+    bool abortShown = false;
+    bool abortedInPause = false;
+    bool paused = false;
+    Quick->OnPause = [&](int) {
+        if (std::exchange(paused, true)) return;
+        std::promise<void> aborted;
+        QMetaObject::invokeMethod(
+            Form.get(),
+            [&] {
+                abortShown = Form->btnAbort->isVisible();
+                Form->btnAbortClick();
+                aborted.set_value();
+            },
+            Qt::QueuedConnection);
+        abortedInPause = aborted.get_future().wait_for(kHangGuard) == std::future_status::ready;
+    };
+    Form->btnBurnClick();
+    EXPECT_TRUE(abortShown);
+    EXPECT_TRUE(abortedInPause);
+    EXPECT_EQ(Prompts.Asked.count("Insert Blank CD"), 1) << "no question after the abort";
+    EXPECT_EQ(Message(), "");
+    EXPECT_FALSE(Burner->DriveWaitsCancelled()) << "the next job waits for the drive again";
+    ExpectJobEndedCleanly();
+}
+
+// A drive that answers at once that it has no disc, or that it is becoming ready, is no frozen
+// drive: the window keeps asking for the disc, with its own message, until Abort.
+TEST_F(TCDRecorderTest, ADriveWithoutADiscKeepsTheWaitingMessage) {
+    Albums.AddAlbum("Holidays", 0, {"a.jpg"});
+    for (const char* drive : {",medium=none", ",notready=1000000"}) {
+        SCOPED_TRACE(drive);
+        Form.reset();
+        Prompts = {};
+        Prompts.OkAnswers = {false, true};  // the first display assumes a disc of 650 MB
+        StartDrive(drive);
+        Open();
+        Form->btnCopyAllClick();
+        RecordWaitReports();
+        const std::string testUnitReady = "00 00 00 00 00 00";
+        std::string atQuestion, afterTries;
+        int triesBefore = 0;
+        QTimer watch;  // runs inside the window's wait once the disc was asked for
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (Requests(testUnitReady) < triesBefore + 3) return;
+            watch.stop();
+            afterTries = Message().toStdString();
+            Form->btnAbortClick();
+        });
+        Prompts.OnAsk = [&] {
+            atQuestion = Message().toStdString();
+            triesBefore = Requests(testUnitReady);
+            watch.start(10);
+        };
+        Form->btnBurnClick();
+        EXPECT_EQ(Prompts.Asked.last(), "Insert Blank CD");
+        EXPECT_EQ(atQuestion, "Waiting for CD to be ready...");
+        EXPECT_EQ(afterTries, "Waiting for CD to be ready...");
+        EXPECT_TRUE(WaitReports().empty());
+        EXPECT_EQ(Message(), "") << "Abort ends the wait";
+        ExpectJobEndedCleanly();
+        Prompts.OnAsk = nullptr;
+    }
+}
+
+// A DVD-R that answers "long write in progress" while it writes its lead-out is finishing the
+// disc, not frozen: "Finalizing Track..." stays while the job polls it.
+TEST_F(TCDRecorderTest, ADriveFinishingTheDiscKeepsTheFinalizingMessage) {
+    Albums.AddAlbum("Holidays", 0, {"a.jpg"});
+    Prompts.OkAnswers = {true};
+    StartDrive(",medium=dvdr,finalizebusy=40");
+    Open();
+    Form->btnCopyAllClick();
+    RecordWaitReports();
+    std::atomic<bool> finalizing{false};
+    const TNotifyEvent window = Burner->OnFinalizingTrack;
+    Burner->OnFinalizingTrack = [&finalizing, window](TMCDBurner* sender) {
+        window(sender);
+        finalizing = true;
+    };
+    std::promise<void> held, release;
+    std::future<void> heldSeen = held.get_future();
+    int polls = 0;  // recording thread
+    Quick->OnPause = [&](int) {
+        if (finalizing && ++polls == 30) {
+            held.set_value();
+            release.get_future().wait_for(kHangGuard);
+        }
+    };
+    Form->btnBurnClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldSeen.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                HangGuardMs));
+    QCoreApplication::sendPostedEvents();  // what the recording thread posted before it stopped
+    EXPECT_EQ(Message(), "Finalizing Track...");
+    release.set_value();
+    WaitForJobEnd();
+    EXPECT_EQ(Message(), "CD created and verified.");
+    EXPECT_TRUE(WaitReports().empty());
     ExpectJobEndedCleanly();
 }
 

@@ -15,6 +15,7 @@ public:
     std::optional<int> CDSize;     // the size typed in "Set CD-R Size"; none cancels
     QString IsoFile;               // the file chosen in the save dialog; empty cancels
     std::function<void()> OnSave;  // runs when the save dialog opens
+    std::function<void()> OnAsk;   // runs when an OK/Cancel question opens
 
     QStringList Asked;  // captions of the questions and messages, "Set CD-R Size" and "Save"
     QStringList Texts;  // their texts
@@ -23,6 +24,7 @@ public:
     bool AskOkCancel(QWidget*, const QString& caption, const QString& text) override {
         Asked << caption;
         Texts << text;
+        if (OnAsk) OnAsk();
         if (OkAnswers.empty()) return false;
         const bool ok = OkAnswers.front();
         OkAnswers.pop_front();

@@ -47,6 +47,27 @@ TEST(DiscDriveWaits, AFrozenDriveGetsALineEveryThirtySeconds) {
     unsetenv("VREC_DRIVES");
 }
 
+// A drive that answers that it has no disc, or that it is becoming ready, is waited for
+// without a line about a frozen drive.
+TEST(DiscDriveWaits, ADriveWithoutADiscGetsNoLine) {
+    ASSERT_EQ(chdir(VIRTUAL_RECORDER_DIR), 0);
+    for (const char* drive : {"letter=D,medium=none", "letter=D,notready=1000000"}) {
+        SCOPED_TRACE(drive);
+        setenv("VREC_DRIVES", drive, 1);
+        {
+            TQuickBurner burner;
+            ASSERT_TRUE(burner.InitializeASPI(false));
+            ASSERT_TRUE(burner.SelectDriveLetter('D'));
+            std::ostringstream out;
+            PrintDriveWaits(burner, out, false);
+            EXPECT_FALSE(burner.WaitReady(60000, 5000));
+            EXPECT_EQ(out.str(), "");
+        }
+        StopTransport();
+    }
+    unsetenv("VREC_DRIVES");
+}
+
 TEST(DiscDriveWaits, CtrlCWhileFinalizingWarnsFirst) {
     std::ostringstream out;
     TJobInterrupts writing;

@@ -165,6 +165,24 @@ TEST_F(FotolarkDiscTest, BaseFolderFromTheSettings) {
     EXPECT_EQ(ReadBytes(Extract("norock") + "Albums.dat"), Catalogue({"Holidays", "Garden"}));
 }
 
+// An image on a file system that is full: a small memory file system mounted for this one
+// command in a namespace of its own. The job says why it failed and leaves nothing there.
+TEST_F(FotolarkDiscTest, AFullFileSystemIsNamedAsTheReason) {
+    const std::string full = Scratch.Path() + "/full";
+    fs::create_directories(full);
+    const std::string target = full + "/out.iso";
+    const std::string script = "mount -t tmpfs -o size=64k fotolark-full " + Quote(full) + " || exit 0; TMPDIR=" +
+                               Quote(Temp) + " " + Quote(FOTOLARK_DISC) + " --iso " + Quote(target) + " --base " +
+                               Quote(Scratch.Path() + "/base") + " --viewer " + Quote(Viewer) +
+                               "; echo \"exit $?\"; ls -A " + Quote(full);
+    const TCommandResult run = RunCommand("unshare -rm sh -c " + Quote(script) + " 2>&1");
+    if (run.Output.find("exit ") == std::string::npos) GTEST_SKIP() << "no file system can be mounted here: " << run.Output;
+    EXPECT_NE(run.Output.find("fotolark-disc: Error: CAN'T WRITE FILE \"" + target + "\": No space left on device"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_TRUE(run.Output.ends_with("exit 1\n")) << "nothing left in the full file system: " << run.Output;
+}
+
 TEST_F(FotolarkDiscTest, FailuresExitWithOneAndTheReason) {
     TCommandResult run = Run(StandardArguments() + " --album Nowhere");
     EXPECT_EQ(run.Status, 1);

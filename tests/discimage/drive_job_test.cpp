@@ -302,7 +302,8 @@ TEST_F(DriveJobTest, AFrozenDriveIsReportedAndAnAbortEndsTheWait) {
         std::vector<int> Reports;
         int Closes;
     } cases[] = {
-        {"medium=cdr,hang=2A", -1, "WRITER ERROR []", {10, 40, 70, 100, 0}, 0},  // 120 s, then given up
+        // WRITE (10) is given up after its 120 s, and the error says so.
+        {"medium=cdr,hang=2A", -1, "WRITER ERROR [THE DRIVE DID NOT ANSWER FOR 120 S]", {10, 40, 70, 100, 0}, 0},
         {"medium=cdr,hang=2A", 40, "OPERATION ABORTED BY USER", {10, 40, 0}, 0},
         {"medium=cdr,hang=35", -1, "", {10, 40, 70, 100, 0}, 1},  // the second, immediate one is answered
         {"medium=cdr,hang=35", 10, "OPERATION ABORTED BY USER", {10, 0}, 0},

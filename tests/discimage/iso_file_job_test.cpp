@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -132,10 +134,10 @@ TEST_F(IsoFileJobTest, ADeletedSourceFileEndsTheJob) {
     }
 }
 
-TEST_F(IsoFileJobTest, AFullDiskEndsTheJobWithAWriteError) {
+TEST_F(IsoFileJobTest, AFullDiskEndsTheJobWithAWriteErrorAndItsReason) {
     Scratch.Write("out.iso", PatternBytes(300'000, 7));
     Burner.InsertFile("\\", Scratch.Write("photo.jpg", PatternBytes(2'000'000, 2)), false);
-    // A file-size limit stands in for a full disk: writes beyond it fail with EFBIG.
+    // A file-size limit: writes beyond it fail with EFBIG.
     signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
@@ -145,9 +147,15 @@ TEST_F(IsoFileJobTest, AFullDiskEndsTheJobWithAWriteError) {
     Start();
     const TDone done = Finish();
     setrlimit(RLIMIT_FSIZE, &previous);
-    EXPECT_EQ(done.Error, "CAN'T WRITE FILE \"" + Iso + "\"");
+    EXPECT_EQ(done.Error, "CAN'T WRITE FILE \"" + Iso + "\": " + std::strerror(EFBIG));
     EXPECT_EQ(ReadBytes(Iso), PatternBytes(300'000, 7)) << "the earlier image is kept";
     EXPECT_EQ(FileNamesIn(Scratch.Path()), (std::vector<std::string>{"out.iso", "photo.jpg"}));
+
+    // A device that is always full.
+    Iso = "/dev/full";
+    Done = {};
+    Start();
+    EXPECT_EQ(Finish().Error, "CAN'T WRITE FILE \"/dev/full\": " + std::string(std::strerror(ENOSPC)));
 }
 
 // A job that fails on a source file keeps the image that was there before, leaves no

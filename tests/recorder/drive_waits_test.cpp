@@ -37,17 +37,39 @@ TEST_F(DriveWaits, AFrozenRequestIsReportedAfterTenSecondsThenEveryThirty)
     EXPECT_EQ(Reports.size(), 5u) << "a wait that was not reported ends silently";
 }
 
-TEST_F(DriveWaits, PausesOfWaitingLoopsAddUpUntilTheDriveAnswers)
+// Waiting for a disc is not waiting for the drive: a drive that answers at once that it has
+// none, or that it is becoming ready, keeps nobody waiting however long the loop pauses.
+TEST_F(DriveWaits, ADriveThatAnswersNotReadyIsNotWaitedFor)
 {
-    SelectOnly("notready=1000000");
-    Device->OnDriveWait = [this](TSCSIDevice*, int Seconds) { Reports.push_back(Seconds); };
-    EXPECT_FALSE(Device->WaitReady(45000, 1000));
-    EXPECT_EQ(Device->Pauses, 46);
-    EXPECT_EQ(Reports, (std::vector<int>{10, 40}));
-    // REQUEST SENSE answers even while the drive is not ready: that ends no wait.
-    uint8_t sense[18] = {};
-    EXPECT_TRUE(Device->RequestSense(sense, sizeof sense));
-    EXPECT_EQ(Reports.size(), 2u);
+    for (const char* drive : {"medium=none", "notready=1000000"}) {
+        SCOPED_TRACE(drive);
+        StopTransport();  // the bus is built anew for each drive
+        SelectOnly(drive);
+        Device->OnDriveWait = [this](TSCSIDevice*, int Seconds) { Reports.push_back(Seconds); };
+        EXPECT_FALSE(Device->WaitReady(45000, 15000));
+        EXPECT_GE(Device->Pauses, 2) << "at least 30 s of pauses, past the first report's 10 s";
+        EXPECT_FALSE(Device->TestUnitReady(5000));
+        EXPECT_TRUE(Reports.empty());
+        EXPECT_NE(Device->FailureReason(), "");
+        EXPECT_EQ(Device->FailureReason(), Device->LastError()) << "the drive said why";
+    }
+}
+
+// After a request the drive never answered, the pauses of a waiting loop go on counting, and
+// the failure says how long the drive has been silent.
+TEST_F(DriveWaits, PausesCountWhileTheDriveHasNotAnswered)
+{
+    SelectFrozenDrive();
+    EXPECT_FALSE(Device->SynchronizeCache(120000, false));
+    EXPECT_EQ(Device->FailureReason(), "THE DRIVE DID NOT ANSWER FOR 120 S");
+    EXPECT_TRUE(Device->DrivePause(10000));
+    EXPECT_EQ(Reports, (std::vector<int>{10, 40, 70, 100, 130}));
+    EXPECT_EQ(Device->FailureReason(), "THE DRIVE DID NOT ANSWER FOR 130 S");
+
+    EXPECT_TRUE(Device->TestUnitReady(5000));
+    EXPECT_TRUE(Device->DrivePause(20000));
+    EXPECT_EQ(Reports, (std::vector<int>{10, 40, 70, 100, 130, 0})) << "the pause after an answer is no wait";
+    EXPECT_EQ(Device->FailureReason(), "");
 }
 
 TEST_F(DriveWaits, CancelEndsEveryWaitUntilResumed)
