@@ -91,8 +91,8 @@ public:
     void LoadFromFile(const std::string& path);
     // Writes a temporary file beside `path` and renames it over the album file, so that a
     // failed save never damages the previous file. On failure returns false and, when asked,
-    // the reason. An album read damaged is not rewritten while the user has not changed it;
-    // before its first rewrite its file is kept beside it as "<file>.damaged".
+    // the reason. An album read damaged is not rewritten while it is unchanged (a new position
+    // is a change); before its first rewrite its file is kept beside it as "<file>.damaged".
     bool SaveToFile(const std::string& path, std::string* error = nullptr);
     // True when the file could not be read whole and the album has not been rewritten since.
     bool ReadDamaged() const { return FReadDamaged; }

@@ -49,7 +49,7 @@ std::string PageText(const std::string& bytes) {
 
 std::string Shortened(const std::string& text, size_t limit) {
     if (limit == 0) return {};
-    size_t characters = 0, cut = 0;  // cut: where the character `limit` - 1 begins
+    size_t characters = 0, cut = 0;  // cut: where the limit-th character begins
     for (size_t i = 0; i < text.size(); ++i) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
         if (++characters == limit) cut = i;

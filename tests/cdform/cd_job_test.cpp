@@ -175,6 +175,7 @@ TEST_F(TCDJobTest, DamagedAlbumsAreNamedBeforeTheJob) {
     Form->btnBurnClick();
     EXPECT_EQ(Prompts.Asked.last(), "Damaged Albums");
     EXPECT_EQ(Prompts.Texts.last(), question);
+    EXPECT_FALSE(Prompts.Asked.contains("Save"));
     EXPECT_FALSE(Form->JobRunning());
     EXPECT_FALSE(fs::exists(Iso));
 
