@@ -87,6 +87,8 @@ void TAlbum::LoadFromFile(const std::string& path) {
     }
     FReadDamaged = !whole;
     FContentAsRead = whole ? std::string() : ContentBytes();
+    // Every listed photo was read, yet bytes were left unread: they may have held more.
+    if (FReadDamaged && FLostPhotos == 0) FLostPhotos = -1;
 }
 
 bool TAlbum::SaveToFile(const std::string& path, std::string* error) {
@@ -101,6 +103,7 @@ bool TAlbum::SaveToFile(const std::string& path, std::string* error) {
         return false;
     }
     FReadDamaged = false;
+    FLostPhotos = 0;
     FContentAsRead.clear();
     return true;
 }

@@ -113,9 +113,10 @@ void TProject::WriteToStream(std::ostream& out) const {
     for (const TEntry& entry : FPhotos) entry.Photo->WriteToStream(out);
 }
 
-bool TProject::ReadFromStream(TByteReader& in) {
+bool TProject::ReadFromStream(TByteReader& in, int32_t* listed) {
     int32_t count = 0;
     if (!in.ReadCountedString(Title) || !in.ReadInt(count)) return false;
+    if (listed) *listed = count;
     for (int32_t i = 0; i < count; ++i) {
         auto photo = std::make_unique<TPhoto>();
         if (!photo->ReadFromStream(in)) return false;  // a photo cut short is dropped
@@ -128,9 +129,11 @@ bool TProject::ReadFromStream(TByteReader& in) {
 
 void TAlbum::ReadFromStream(TByteReader& in) {
     Clear(true);
-    in.ReadCountedString(Title) && in.ReadCountedString(ReservedText) &&
-        in.ReadCountedString(AlbumFile) && in.ReadInt(ReservedValue) && in.ReadInt(Position) &&
-        Project.ReadFromStream(in);
+    int32_t listed = -1;
+    const bool read = in.ReadCountedString(Title) && in.ReadCountedString(ReservedText) &&
+                      in.ReadCountedString(AlbumFile) && in.ReadInt(ReservedValue) && in.ReadInt(Position) &&
+                      Project.ReadFromStream(in, &listed);
+    FLostPhotos = read ? 0 : listed < 0 ? -1 : listed - Project.PhotoCount();
 }
 
 void TAlbum::WriteToStream(std::ostream& out) const {
@@ -153,6 +156,7 @@ std::string TAlbum::ContentBytes() const {
     WriteCountedString(out, Title);
     WriteCountedString(out, ReservedText);
     WriteInt32(out, ReservedValue);
+    WriteInt32(out, Position);
     for (const TProject::TEntry& entry : Project.Photos()) entry.Photo->WriteToStream(out);
     return out.str();
 }

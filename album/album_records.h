@@ -66,7 +66,9 @@ public:
     int SectorCount() const;
 
     void WriteToStream(std::ostream& out) const;
-    bool ReadFromStream(TByteReader& in);
+    // `listed`, when given, receives the photo count the stream holds, or stays as it was when
+    // the stream ends before it.
+    bool ReadFromStream(TByteReader& in, int32_t* listed = nullptr);
 
 private:
     std::vector<TEntry> FPhotos;
@@ -89,11 +91,14 @@ public:
     void LoadFromFile(const std::string& path);
     // Writes a temporary file beside `path` and renames it over the album file, so that a
     // failed save never damages the previous file. On failure returns false and, when asked,
-    // the reason. An album read damaged is not rewritten while the user has not changed it;
-    // before its first rewrite its file is kept beside it as "<file>.damaged".
+    // the reason. An album read damaged is not rewritten while it is unchanged (a new position
+    // is a change); before its first rewrite its file is kept beside it as "<file>.damaged".
     bool SaveToFile(const std::string& path, std::string* error = nullptr);
     // True when the file could not be read whole and the album has not been rewritten since.
     bool ReadDamaged() const { return FReadDamaged; }
+    // The photos the album's bytes list but that could not be read: 0 for a sound album, -1
+    // when the damage hides how many (the count itself is lost, or unread bytes follow).
+    int LostPhotos() const { return FLostPhotos; }
 
     void ReadFromStream(TByteReader& in);
     void WriteToStream(std::ostream& out) const;
@@ -106,11 +111,13 @@ public:
     static constexpr int64_t kMaxAlbumFileSize = int64_t(64) << 20;
 
 private:
-    // What the user can change: the album's bytes without what the program keeps up to date
-    // itself (file name, position, the photo list's title).
+    // What a save changes in the file: the album's bytes without what the program keeps up to
+    // date itself (file name, the photo list's title). The position is in: an album moved in
+    // the tree is changed, and a file left with its old position would lose the albums' order.
     std::string ContentBytes() const;
 
     bool FReadDamaged = false;
+    int FLostPhotos = 0;
     std::string FContentAsRead;  // ContentBytes() when read damaged
 };
 

@@ -106,6 +106,7 @@ private:
     void MoveAllAlbums(TAlbumListBox* from, TAlbumListBox* to);
 
     // cd_form_job.cpp: the write job
+    bool DamagedAlbumsAccepted();
     void ApplyJobSettings(bool toFile);
     bool WaitForBlankDisc();
     TDiscContent LayoutContent() const;

@@ -4,6 +4,7 @@
 
 #include "cd_form_lists.h"
 #include "cd_form_widgets.h"
+#include "display_text.h"
 #include "recorder_steps.h"
 #include "mcdburner.h"
 #include "scsi_texts.h"
@@ -30,6 +31,7 @@ std::string TCDForm::Title() const {
 
 void TCDForm::btnBurnClick() {
     if (FJobRunning) return;  // the end of the last job has not been handled yet
+    if (!DamagedAlbumsAccepted()) return;
     const bool toFile = cxISOFile->isChecked();
     if (toFile) {
         // An image file never replaces what the disc is made from.
@@ -54,6 +56,16 @@ void TCDForm::btnBurnClick() {
     if (!BuildContent()) return;
     if (toFile) StartFileJob();
     else StartRecorderJob();
+}
+
+// Albums read damaged go onto the disc with the photos that could be read: the user hears of
+// it before anything is written, and may stop there.
+bool TCDForm::DamagedAlbumsAccepted() {
+    const std::vector<std::string> lines = DamagedAlbumsReport(LayoutContent().Albums);
+    if (lines.empty()) return true;
+    QString text;
+    for (const std::string& line : lines) text += ToDisplay(line) + "\n";
+    return FPrompts->AskOkCancel(this, "Damaged Albums", text + "\nClick OK to write the photos that could be read.");
 }
 
 void TCDForm::ApplyJobSettings(bool toFile) {

@@ -242,6 +242,20 @@ std::vector<std::string> LeftOutReport(const std::vector<TLeftOutFile>& files) {
     return lines;
 }
 
+std::vector<std::string> DamagedAlbumsReport(const std::vector<const TAlbum*>& albums) {
+    std::vector<std::string> lines;
+    for (const TAlbum* album : albums) {
+        if (!album->ReadDamaged()) continue;
+        const int lost = album->LostPhotos();
+        const std::string left = lost < 0    ? "photos may be left out."
+                                 : lost == 1 ? "1 photo left out."
+                                             : std::to_string(lost) + " photos left out.";
+        const std::string& name = album->Title.empty() ? album->AlbumFile : album->Title;
+        lines.push_back("Album \"" + name + "\" was read damaged: " + left);
+    }
+    return lines;
+}
+
 void EndDiscJob(TMCDBurner& burner, TDiscTempFiles& temp) {
     temp.Delete();
     burner.ClearTree();

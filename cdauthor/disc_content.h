@@ -84,5 +84,9 @@ bool BuildDiscContent(TMCDBurner& burner, const TDiscContent& content, const TDi
 // (/home/me/Images/a.jpg)") followed by the count; nothing when none was.
 std::vector<std::string> LeftOutReport(const std::vector<TLeftOutFile>& files);
 
+// What a job says before it starts about the albums of its layout that were read damaged: one
+// line each, "Album "Holidays" was read damaged: 2 photos left out."; nothing when none was.
+std::vector<std::string> DamagedAlbumsReport(const std::vector<const TAlbum*>& albums);
+
 // The end of every job: the temporary files go and the tree is emptied for the next job.
 void EndDiscJob(TMCDBurner& burner, TDiscTempFiles& temp);

@@ -44,6 +44,12 @@ struct TAlbumNames {
     std::string PhotoPageName(size_t photo) const { return PhotoPrefix + std::to_string(photo + 1) + ".html"; }
 };
 
+// A caption in a grid, escaped: a long one is cut, whole on the page the cell leads to.
+std::string GridCaption(const std::string& bytes) {
+    constexpr size_t kGridCaptionLength = 60;
+    return HtmlEscape(Shortened(PageText(bytes), kGridCaptionLength));
+}
+
 // Escaped caption; from its number when the photo has none.
 std::string PhotoTitle(const TWebPhoto& photo, size_t index) {
     return photo.Caption.empty() ? "Photo " + std::to_string(index + 1) : HtmlText(photo.Caption);
@@ -86,7 +92,8 @@ std::string IndexPage(const std::string& title, const std::vector<TWebAlbum>& al
         const TWebAlbum& album = albums[a];
         const TAlbumNames names(album, a);
         const std::string thumb = album.Photos.empty() ? std::string() : ThumbSource(album.Photos.front(), "");
-        AppendCell(page, web + names.PageName, thumb, names.Title, CountText(album.Photos.size(), "photo", "photos"));
+        const std::string caption = album.Title.empty() ? names.Title : GridCaption(album.Title);
+        AppendCell(page, web + names.PageName, thumb, caption, CountText(album.Photos.size(), "photo", "photos"));
     }
     page += "</ul>\n</main>\n</body>\n</html>\n";
     return page;
@@ -101,7 +108,7 @@ std::string AlbumPage(const TWebAlbum& album, const TAlbumNames& names) {
                   "</p>\n<ul class=\"grid\">\n"});
     for (size_t p = 0; p < album.Photos.size(); ++p) {
         const TWebPhoto& photo = album.Photos[p];
-        AppendCell(page, names.PhotoPageName(p), ThumbSource(photo, "../"), HtmlText(photo.Caption), "");
+        AppendCell(page, names.PhotoPageName(p), ThumbSource(photo, "../"), GridCaption(photo.Caption), "");
     }
     Append(page, {"</ul>\n</main>\n", kKeyScript, "</body>\n</html>\n"});
     return page;

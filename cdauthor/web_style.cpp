@@ -24,6 +24,9 @@ main > .count { margin: 0 0 24px; }
 .thumb img { max-width: 100%; }
 .thumb .none { width: 120px; height: 90px; background: #f1f1f1; }
 .caption { display: block; margin-top: 6px; font-size: 0.875em; overflow-wrap: anywhere; }
+@supports (-webkit-line-clamp: 3) {
+  .caption { display: -webkit-box; -webkit-box-orient: vertical; -webkit-line-clamp: 3; overflow: hidden; }
+}
 .grid .count { display: block; }
 figure { margin: 16px 0 0; text-align: center; }
 figure img { max-width: 100%; max-height: calc(100vh - 120px); height: auto; vertical-align: top; }

@@ -15,13 +15,50 @@ bool IsUnreserved(unsigned char c) {
            c == '_' || c == '~';
 }
 
+// The UTF-8 form of U+202A-U+202E and U+2066-U+2069 starting at `at`.
+bool IsBidiControlAt(const std::string& text, size_t at) {
+    if (text.size() - at < 3 || text[at] != '\xE2') return false;
+    const unsigned char second = static_cast<unsigned char>(text[at + 1]);
+    const unsigned char third = static_cast<unsigned char>(text[at + 2]);
+    return (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
+std::string WithoutBidiControls(const std::string& text) {
+    std::string out;
+    size_t run = 0;  // the start of the characters not yet copied
+    for (size_t at = text.find('\xE2'); at != std::string::npos; at = text.find('\xE2', at + 1)) {
+        if (!IsBidiControlAt(text, at)) continue;
+        out.append(text, run, at - run);
+        run = at + 3;
+        at += 2;
+    }
+    if (run == 0) return text;
+    out.append(text, run, std::string::npos);
+    return out;
+}
+
 } // namespace
 
 std::string PageText(const std::string& bytes) {
-    if (IsUtf8(bytes)) return bytes;
+    if (IsUtf8(bytes)) return WithoutBidiControls(bytes);
     std::string text;
     text.reserve(bytes.size() * 2);
     for (unsigned char c : bytes) AppendUtf8(text, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c));
+    return text;
+}
+
+std::string Shortened(const std::string& text, size_t limit) {
+    if (limit == 0) return {};
+    size_t characters = 0, cut = 0;  // cut: where the limit-th character begins
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (++characters == limit) cut = i;
+        if (characters > limit) {
+            std::string kept = text.substr(0, cut);
+            while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+            return kept + "\u2026";
+        }
+    }
     return text;
 }
 

@@ -5,8 +5,14 @@
 #include <string>
 
 // An 8-bit album text as UTF-8: kept when it is UTF-8 already, otherwise read as Windows-1252,
-// as the windows show it.
+// as the windows show it. The bidirectional embeddings, overrides and isolates (U+202A-U+202E,
+// U+2066-U+2069) are dropped: a page shows what was written, and no caption can turn the text
+// after it around.
 std::string PageText(const std::string& bytes);
+
+// At most `limit` characters of UTF-8 `text`: a longer text is cut, blanks before the cut
+// dropped, and ends in an ellipsis (which counts as one of the characters).
+std::string Shortened(const std::string& text, size_t limit);
 
 // UTF-8 `text` with &, <, >, " and ' written as character references, so that it reads as text
 // in element content and in quoted attributes. Control characters other than tab and line

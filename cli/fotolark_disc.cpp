@@ -150,6 +150,7 @@ int RunJob(const TDiscOptions& options) {
     if (!fs::exists(content.ViewerPath))
         std::cerr << "fotolark-disc: warning: the album viewer " << content.ViewerPath
                   << " is missing; the disc will have none\n";
+    for (const std::string& line : DamagedAlbumsReport(content.Albums)) std::cerr << "fotolark-disc: " << line << "\n";
 
     TMCDBurner burner;
     ApplyBurnerSettings(burner);

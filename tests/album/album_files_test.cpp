@@ -175,10 +175,23 @@ TEST_P(DamagedAlbumFile, IsNotRewrittenWhileUnchanged) {
     auto album = TAlbum::CreateFromFile(PathOf("trip.alb"));
     EXPECT_TRUE(album->ReadDamaged());
     EXPECT_EQ(album->Project.PhotoCount(), GetParam() ? 1 : 2);
-    album->Position = 7;  // saving numbers the albums anew; that is no change of this one
+    EXPECT_EQ(album->LostPhotos(), GetParam() ? 1 : -1) << "the bytes after the photos may have held more";
     EXPECT_TRUE(album->SaveToFile(PathOf("trip.alb")));
     EXPECT_EQ(ReadFile("trip.alb"), Original);
     EXPECT_EQ(Names(), std::vector<std::string>{"trip.alb"});
+}
+
+// A new place among the albums is a change: a file left at its old position would put the
+// albums back in their old order at the next start.
+TEST_P(DamagedAlbumFile, AMoveIsAChangeAndRewritesIt) {
+    auto album = TAlbum::CreateFromFile(PathOf("trip.alb"));
+    album->Position = 2;
+    ASSERT_TRUE(album->SaveToFile(PathOf("trip.alb")));
+    EXPECT_EQ(ReadFile("trip.alb.damaged"), Original);
+    const auto read = TAlbum::CreateFromFile(PathOf("trip.alb"));
+    EXPECT_EQ(read->Position, 2);
+    EXPECT_FALSE(read->ReadDamaged());
+    EXPECT_EQ(album->LostPhotos(), 0) << "the file is sound now";
 }
 
 TEST_P(DamagedAlbumFile, ItsFirstRewriteKeepsTheOriginalBesideIt) {
@@ -209,6 +222,7 @@ TEST_F(AlbumFiles, ASoundAlbumIsNotDamagedAndLeavesNoCopy) {
     WriteAlbum("sound.alb", "Sound", 0);
     auto album = TAlbum::CreateFromFile(PathOf("sound.alb"));
     EXPECT_FALSE(album->ReadDamaged());
+    EXPECT_EQ(album->LostPhotos(), 0);
     ASSERT_TRUE(album->SaveToFile(PathOf("sound.alb")));
     EXPECT_EQ(Names(), std::vector<std::string>{"sound.alb"});
 }

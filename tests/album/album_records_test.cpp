@@ -164,18 +164,24 @@ TEST(AlbumRecords, DamagedInputEndsTheAlbumAtTheDamage) {
     const std::string bytes = album.ToBytes();
     const std::string second = PhotoBytes(*album.Project.PhotoAt(1));
 
-    struct Case { const char* name; std::string input; std::string title; int photos; };
+    // lost: the photos listed but not read; -1 where the count itself was not reached.
+    struct Case { const char* name; std::string input; std::string title; int photos; int lost; };
     std::string hugeNotes = bytes.substr(0, bytes.size() - 8) + Int64Bytes(INT64_MAX);
     std::string hugeTitle = Int32Bytes(0x7FFFFFFF) + "x";
     std::string negativeTitle = Int32Bytes(-5) + bytes.substr(4);
+    const size_t countAt = bytes.size() - PhotoBytes(*album.Project.PhotoAt(0)).size() - second.size() - 4;
+    std::string fivePhotosListed = bytes.substr(0, countAt) + Int32Bytes(5) + bytes.substr(countAt + 4);
     const Case cases[] = {
-        {"empty", "", "", 0},
-        {"cut in the title", bytes.substr(0, 6), "", 0},
-        {"cut in the second photo", bytes.substr(0, bytes.size() - 3), "Trip", 1},
-        {"second photo missing", bytes.substr(0, bytes.size() - second.size()), "Trip", 1},
-        {"notes length beyond the end", hugeNotes, "Trip", 1},
-        {"title length beyond the end", hugeTitle, "", 0},
-        {"negative title length", negativeTitle, "", 0},
+        {"sound", bytes, "Trip", 2, 0},
+        {"empty", "", "", 0, -1},
+        {"cut in the title", bytes.substr(0, 6), "", 0, -1},
+        {"cut in the photo count", bytes.substr(0, countAt + 2), "Trip", 0, -1},
+        {"cut in the second photo", bytes.substr(0, bytes.size() - 3), "Trip", 1, 1},
+        {"second photo missing", bytes.substr(0, bytes.size() - second.size()), "Trip", 1, 1},
+        {"three more photos listed", fivePhotosListed, "Trip", 2, 3},
+        {"notes length beyond the end", hugeNotes, "Trip", 1, 1},
+        {"title length beyond the end", hugeTitle, "", 0, -1},
+        {"negative title length", negativeTitle, "", 0, -1},
     };
     for (const Case& c : cases) {
         TByteReader reader(c.input);
@@ -183,5 +189,6 @@ TEST(AlbumRecords, DamagedInputEndsTheAlbumAtTheDamage) {
         read.ReadFromStream(reader);
         EXPECT_EQ(read.Title, c.title) << c.name;
         EXPECT_EQ(read.Project.PhotoCount(), c.photos) << c.name;
+        EXPECT_EQ(read.LostPhotos(), c.lost) << c.name;
     }
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,17 @@ public:
             WriteFile(Folders.ThumbDir + name, ThumbBytes(name));
         }
         album.SaveToFile(Folders.AlbumDir + album.AlbumFile);
+    }
+
+    // Damages the album file saved at `position`: the records of its last `count` photos are
+    // cut off, while its photo count still lists them.
+    void CutOffPhotos(int position, int count) const {
+        const std::string path = Folders.AlbumDir + "album" + std::to_string(position) + ".alb";
+        const auto album = TAlbum::CreateFromFile(path);
+        std::ostringstream cut(std::ios::binary);
+        for (int i = album->Project.PhotoCount() - count; i < album->Project.PhotoCount(); ++i)
+            album->Project.PhotoAt(i)->WriteToStream(cut);
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) - cut.str().size());
     }
 
     TStorageFolders Folders;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,23 @@ TEST_F(DiscContentTest, APhotoWhoseNameDiffersOnlyInCaseIsReported) {
     EXPECT_EQ(report[2], "2 files were left out of the disc.");
     EXPECT_EQ(LeftOutReport({}), std::vector<std::string>{});
     EXPECT_EQ(LeftOutReport({Burner.LeftOutFiles()[0]}).back(), "1 file was left out of the disc.");
+}
+
+// Each album read damaged gets a line, in layout order; an untitled one is named by its file.
+TEST_F(DiscContentTest, DamagedAlbumsAreReportedWithThePhotosTheyLost) {
+    Albums.AddAlbum("Sound", 0, {"a.jpg"});
+    Albums.AddAlbum("One", 1, {"a.jpg", "b.jpg"});
+    Albums.AddAlbum("", 2, {"a.jpg", "b.jpg", "c.jpg"});
+    Albums.AddAlbum("Trailing", 3, {"a.jpg"});
+    Albums.CutOffPhotos(1, 1);
+    Albums.CutOffPhotos(2, 2);
+    std::ofstream(Albums.Folders.AlbumDir + "album3.alb", std::ios::binary | std::ios::app) << "more";
+    const std::vector<const TAlbum*> layout = Content("").Albums;
+    EXPECT_EQ(DamagedAlbumsReport(layout),
+              (std::vector<std::string>{"Album \"One\" was read damaged: 1 photo left out.",
+                                        "Album \"album2.alb\" was read damaged: 2 photos left out.",
+                                        "Album \"Trailing\" was read damaged: photos may be left out."}));
+    EXPECT_EQ(DamagedAlbumsReport({layout[0]}), std::vector<std::string>{});
 }
 
 TEST_F(DiscContentTest, AMissingViewerIsLeftOutAndListed) {

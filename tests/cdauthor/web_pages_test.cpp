@@ -102,6 +102,41 @@ TEST_F(WebPagesTest, AlbumPagesAndTheIndexShowThumbnailsAndCounts) {
     EXPECT_THAT(Pages["Web/album-2.html"], HasSubstr("<h1>Album 2</h1>\n<p class=\"count\">No photos</p>"));
 }
 
+// The grids show at most 60 characters of a caption or an album title; the page a cell leads
+// to has the whole text.
+TEST_F(WebPagesTest, LongCaptionsAreCutInTheGridsOnly) {
+    const std::string caption = std::string(59, 'c') + "&" + "tail";
+    const std::string title = std::string(60, 't') + "!";
+    Make("", {TWebAlbum{title, {TWebPhoto{caption, {}, "x.jpg", "x.jpg"}}}});
+    const std::string cutCaption = std::string(59, 'c') + "\u2026";
+    const std::string cutTitle = std::string(59, 't') + "\u2026";
+    EXPECT_THAT(Pages["Web/album-1.html"], HasSubstr("<span class=\"caption\">" + cutCaption + "</span>"));
+    EXPECT_THAT(Pages["index.html"], HasSubstr("<span class=\"caption\">" + cutTitle + "</span>"));
+    EXPECT_THAT(Pages["Web/album-1.html"], HasSubstr("<h1>" + title + "</h1>"));
+    const std::string& photo = Pages["Web/album-1-photo-1.html"];
+    const std::string whole = std::string(59, 'c') + "&amp;tail";
+    EXPECT_THAT(photo, HasSubstr("<h1>" + whole + "</h1>"));
+    EXPECT_THAT(photo, HasSubstr("alt=\"" + whole + "\""));
+
+    Pages.clear();
+    Make("", {TWebAlbum{std::string(60, 't'), {TWebPhoto{std::string(60, 'c'), {}, "x.jpg", "x.jpg"}}}});
+    EXPECT_THAT(Pages["Web/album-1.html"], HasSubstr("<span class=\"caption\">" + std::string(60, 'c') + "</span>"));
+    EXPECT_THAT(Pages["index.html"], HasSubstr("<span class=\"caption\">" + std::string(60, 't') + "</span>"));
+}
+
+// A right-to-left override in any album text would show the text after it backwards, up to
+// the end of its paragraph: no page holds one.
+TEST_F(WebPagesTest, NoPageHoldsABidirectionalControl) {
+    TWebAlbum album{"Trip\u202E", {}};
+    album.Photos.push_back({"\u202Egpj.exe", {"note \u2067one", "\u202Dtwo"}, "a.jpg", "a.jpg"});
+    Make("Disc \u2066", {album});
+    for (const auto& [path, text] : Pages)
+        for (const char* control : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"})
+            EXPECT_THAT(text, Not(HasSubstr(control))) << path;
+    EXPECT_THAT(Pages["Web/album-1-photo-1.html"], HasSubstr("<h1>gpj.exe</h1>"));
+    EXPECT_THAT(Pages["Web/album-1-photo-1.html"], HasSubstr("note one<br>\ntwo"));
+}
+
 TEST_F(WebPagesTest, OnePhotoAndOneAlbumAreCountedInTheSingular) {
     Make("T", {TWebAlbum{"A", {TWebPhoto{"x", {}, "x.jpg", "x.jpg"}}}});
     EXPECT_THAT(Pages["index.html"], HasSubstr("<p class=\"count\">1 album</p>"));

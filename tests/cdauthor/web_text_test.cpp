@@ -30,6 +30,44 @@ TEST(WebTextTest, AlbumTextsBecomeUtf8LikeTheWindowsShowThem) {
     EXPECT_EQ(HtmlText("<b>\xE9</b>"), "&lt;b&gt;\xC3\xA9&lt;/b&gt;");
 }
 
+// The embeddings, overrides and isolates go, whatever surrounds them; the marks and other
+// characters of the same UTF-8 lead byte stay.
+TEST(WebTextTest, BidirectionalControlsAreDropped) {
+    const struct {
+        std::string Text;
+        std::string Page;
+    } cases[] = {
+        {"\u202Egpj.exe", "gpj.exe"},                                      // right-to-left override
+        {"a\u202Ab\u202Bc\u202Cd\u202De\u202Ef", "abcdef"},                // embeddings, pop, overrides
+        {"x\u2066y\u2067z\u2068w\u2069", "xyzw"},                          // the isolates
+        {"\u2069\u2069\u2069", ""},
+        {"\u200E\u200F\u2029\u2065\u206A \u202F\u2026 \u20AC", "\u200E\u200F\u2029\u2065\u206A \u202F\u2026 \u20AC"},
+        {"\xE2\x80", "\xC3\xA2\xE2\x82\xAC"},  // a cut-off sequence is Windows-1252, and no control
+        {"\xE2\x80\xAE", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PageText(c.Text), c.Page) << c.Text;
+    EXPECT_EQ(HtmlText("<\u202Eb>"), "&lt;b&gt;");
+}
+
+TEST(WebTextTest, LongTextsAreShortenedToTheLimitWithAnEllipsis) {
+    const struct {
+        std::string Text;
+        size_t Limit;
+        std::string Short;
+    } cases[] = {
+        {"Beach", 5, "Beach"},
+        {"Beaches", 5, "Beac\u2026"},
+        {"Sea view", 5, "Sea\u2026"},                         // the blank before the cut goes
+        {"Grüße aus Köln", 6, "Grüße\u2026"},                 // characters, not bytes
+        {"\U0001F4F7\U0001F4F7\U0001F4F7", 2, "\U0001F4F7\u2026"},  // never inside a character
+        {"\U0001F4F7\U0001F4F7", 2, "\U0001F4F7\U0001F4F7"},
+        {"ab", 1, "\u2026"},
+        {"", 3, ""},
+        {"a", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Shortened(c.Text, c.Limit), c.Short) << c.Text << " to " << c.Limit;
+}
+
 TEST(WebTextTest, LinkNamesArePercentEncodedAsTheJolietRecordSpellsThem) {
     const struct {
         std::string Name;

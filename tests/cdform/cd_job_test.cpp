@@ -161,6 +161,35 @@ TEST_F(TCDJobTest, LeftOutPhotosAreShownAfterTheJob) {
     EXPECT_FALSE(Prompts.Asked.contains("Create a CD"));
 }
 
+// Albums of the layout read damaged are named, with the photos they lost, before anything is
+// asked or written: Cancel writes nothing, OK writes the photos that could be read.
+TEST_F(TCDJobTest, DamagedAlbumsAreNamedBeforeTheJob) {
+    Albums.AddAlbum("Holidays", 0, {"a.jpg", "b.jpg", "c.jpg"});
+    Albums.AddAlbum("Garden", 1, {"d.jpg"});
+    Albums.CutOffPhotos(0, 2);
+    Open();
+    Form->btnCopyAllClick();
+    const QString question = "Album \"Holidays\" was read damaged: 2 photos left out.\n\n"
+                             "Click OK to write the photos that could be read.";
+    Prompts.IsoFile = QString::fromStdString(Iso);
+    Form->btnBurnClick();
+    EXPECT_EQ(Prompts.Asked.last(), "Damaged Albums");
+    EXPECT_EQ(Prompts.Texts.last(), question);
+    EXPECT_FALSE(Prompts.Asked.contains("Save"));
+    EXPECT_FALSE(Form->JobRunning());
+    EXPECT_FALSE(fs::exists(Iso));
+
+    Prompts.Asked.clear();
+    Prompts.OkAnswers = {true};
+    Write("");
+    EXPECT_EQ(Message(), "CD created and verified.");
+    ExpectJobEndedCleanly();
+    EXPECT_EQ(Prompts.Asked, (QStringList{"Damaged Albums", "Save"}));
+    const std::string disc = Extract(Iso);
+    EXPECT_EQ(ReadBytes(disc + "Albums.dat"), Catalogue());
+    EXPECT_EQ(std::distance(fs::directory_iterator(disc + "Images"), fs::directory_iterator()), 2) << "a.jpg, d.jpg";
+}
+
 // The title box takes no control character; one that reaches the title anyway (set by code)
 // stops the job before anything is written.
 TEST_F(TCDJobTest, ATitleWithAControlCharacterCannotBeEnteredNorWritten) {

@@ -112,6 +112,15 @@ TEST_F(FotolarkDiscDriveTest, TestWriteRecordsNothingAndSucceeds) {
     EXPECT_EQ(ReadBytes(Disc).find_first_not_of('\0'), std::string::npos);
 }
 
+// Damaged albums are named before the drive is even looked for (here it is not there).
+TEST_F(FotolarkDiscDriveTest, ADamagedAlbumIsNamedBeforeTheDriveIsOpened) {
+    Albums.CutOffPhotos(1, 1);
+    const TCommandResult run = Run("medium=cdr", "--drive G" + AlbumArguments());
+    EXPECT_EQ(run.Status, 1);
+    const size_t damaged = run.Output.find("fotolark-disc: Album \"Garden\" was read damaged: 1 photo left out.\n");
+    EXPECT_LT(damaged, run.Output.find("fotolark-disc: no CD/DVD drive at G:")) << run.Output;
+}
+
 TEST_F(FotolarkDiscDriveTest, ATestWriteTheRecorderCannotMakeIsRefused) {
     for (const char* drive : {"medium=cdr,testwrite=0", "medium=dvdplusrw"}) {
         SCOPED_TRACE(drive);

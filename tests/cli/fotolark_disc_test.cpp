@@ -269,6 +269,24 @@ TEST_F(FotolarkDiscTest, LeftOutPhotosAreListedWithoutVerbose) {
     EXPECT_EQ(whole.Output.find("left out"), std::string::npos) << whole.Output;
 }
 
+// An album read damaged is named before the job, with the number of photos it lost; the disc
+// holds the photos that could be read. Albums left off the disc are not named.
+TEST_F(FotolarkDiscTest, DamagedAlbumsAreNamedWithThePhotosTheyLost) {
+    Albums.CutOffPhotos(0, 2);
+    const std::string line = "fotolark-disc: Album \"Holidays\" was read damaged: 2 photos left out.\n";
+    const TCommandResult run = Run(StandardArguments());
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find(line), std::string::npos) << run.Output;
+    const std::string disc = Extract("norock");
+    EXPECT_EQ(ReadBytes(disc + "Albums.dat"), Catalogue({"Holidays", "Garden"}));
+    EXPECT_TRUE(fs::exists(disc + "Images/2004061200001.jpg"));
+    EXPECT_FALSE(fs::exists(disc + "Images/2004061200002.jpg"));
+
+    const TCommandResult garden = Run(StandardArguments() + " --album Garden");
+    ASSERT_EQ(garden.Status, 0) << garden.Output;
+    EXPECT_EQ(garden.Output.find("damaged"), std::string::npos) << garden.Output;
+}
+
 TEST_F(FotolarkDiscTest, AMissingViewerIsReportedButTheDiscIsWritten) {
     const TCommandResult run = Run("--iso " + Quote(Iso) + " --base " + Quote(Scratch.Path() + "/base") +
                                    " --viewer " + Quote(Scratch.Path() + "/none.exe"));

@@ -148,6 +148,33 @@ TEST_F(MainFormTest, ADamagedAlbumIsOnlyRewrittenWhenChangedAndIsKeptFirst) {
     EXPECT_FALSE(album->ReadDamaged());
 }
 
+// Albums A (read damaged), B and C dragged in the tree to B, C, A: after Save Albums the next
+// start shows them in that order, the damaged album's original kept beside it.
+TEST_F(MainFormTest, ADamagedAlbumMovedInTheTreeKeepsItsNewPlace) {
+    WriteAlbum("a.alb", "A", 0, {"Snow", "Beach"});
+    WriteAlbum("b.alb", "B", 1);
+    WriteAlbum("c.alb", "C", 2);
+    std::string damaged = ReadFile(Folders.AlbumDir + "a.alb");
+    damaged.resize(damaged.size() - 3);
+    WriteFile(Folders.AlbumDir + "a.alb", damaged);
+    TMainForm& window = Open();
+    // B dropped on A (B, A, C), then C dropped on A.
+    for (const auto& [dragged, onto] : {std::pair{1, 0}, std::pair{2, 1}}) {
+        window.SelectNode(window.FAlbumTree->topLevelItem(dragged));
+        window.FAlbumTreeDragDrop(true, window.FAlbumTree->topLevelItem(onto), QPoint(10, 10));
+    }
+    ASSERT_EQ(TreeLabels(window), (std::vector<std::string>{"B", "C", "A", "  Snow"}));
+    window.SaveAlbums();
+    EXPECT_TRUE(Prompts->Errors.isEmpty());
+    EXPECT_EQ(ReadFile(Folders.AlbumDir + "a.alb.damaged"), damaged);
+
+    Window.reset();
+    TMainForm& again = Open();
+    EXPECT_EQ(TreeLabels(again), (std::vector<std::string>{"B", "C", "A", "  Snow"}));
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(AsAlbumNode(again.FAlbumTree->topLevelItem(index))->Album().Position, index);
+}
+
 // Temporary files that a crashed save left in the storage folders go at the next start;
 // those of a running process stay.
 TEST_F(MainFormTest, StartRemovesTemporaryFilesOfEndedProcesses) {
