@@ -1,0 +1,76 @@
+#include "disc_catalogue.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kMaxCatalogueBytes = 256u << 20;
+// More albums than the disc tree's files (65535) and entries of a layout ever reach: a count
+// beyond it is damage, not a layout.
+constexpr int32_t kMaxDiscAlbums = 65535;
+
+} // namespace
+
+bool TDiscCatalogue::Read(TBlockSource& source, const TDiscVolume& volume, std::string& error) {
+    const TVolumeFile* file = volume.Find("\\", "Albums.dat");
+    if (!file) {
+        error = "the disc holds no Albums.dat: it was not made by Fotolark";
+        return false;
+    }
+    if (file->Damage || file->Size > kMaxCatalogueBytes) {
+        error = "the disc's Albums.dat cannot be read: " + std::string(file->Damage ? file->Damage : "it is too large");
+        return false;
+    }
+    FBytes.assign((file->Size + 2047) / 2048 * 2048, '\0');
+    for (uint32_t at = 0; at * 2048 < FBytes.size(); at += source.MaxReadBlocks()) {
+        const uint32_t count = std::min<uint32_t>(source.MaxReadBlocks(), FBytes.size() / 2048 - at);
+        if (ReadRetrying(source, file->Start + at, count, FBytes.data() + size_t(at) * 2048) > 0) {
+            error = "the disc's Albums.dat cannot be read";
+            return false;
+        }
+    }
+    FBytes.resize(file->Size);
+    FIn = TByteReader(FBytes);
+    if (!FIn.ReadInt(FCount) || FCount < 0 || FCount > kMaxDiscAlbums) {
+        error = "the disc's Albums.dat is damaged: it does not say how many albums it holds";
+        return false;
+    }
+    return true;
+}
+
+std::string TDiscCatalogue::Place(int32_t number) const {
+    return "album " + std::to_string(number) + " of " + std::to_string(FCount) + " in the disc's Albums.dat";
+}
+
+// The albums whose records cannot be found, as one.
+bool TDiscCatalogue::Unreachable(TAlbum& album, std::string& damage) {
+    const int32_t first = FDone + 1;
+    damage = first == FCount ? Place(first) + ": the catalogue ends before its record"
+                             : "albums " + std::to_string(first) + " to " + std::to_string(FCount) +
+                                   " in the disc's Albums.dat: the catalogue ends before their records";
+    album.Clear(true);
+    FDone = FCount;
+    FEnded = true;
+    return true;
+}
+
+bool TDiscCatalogue::Next(TAlbum& album, std::string& damage) {
+    damage.clear();
+    if (FEnded) return false;
+    if (FDone == FCount) {
+        FEnded = true;
+        if (FIn.Remaining() == 0) return false;
+        album.Clear(true);
+        damage = "the disc's Albums.dat: " + std::to_string(FIn.Remaining()) + " bytes follow its last album";
+        return true;
+    }
+    int64_t length = 0;
+    std::string record;
+    if (!FIn.ReadInt(length) || !FIn.ReadBytes(length, record)) return Unreachable(album, damage);
+    ++FDone;
+    TByteReader recordIn(record);
+    album.ReadFromStream(recordIn);
+    if (!recordIn.Ok() || recordIn.Remaining() != 0)
+        damage = Place(FDone) + ": its record cannot be read whole";
+    return true;
+}
