@@ -31,8 +31,12 @@ bool TDiscCatalogue::Read(TBlockSource& source, const TDiscVolume& volume, std::
     }
     FBytes.resize(file->Size);
     FIn = TByteReader(FBytes);
-    if (!FIn.ReadInt(FCount) || FCount < 0 || FCount > kMaxDiscAlbums) {
+    if (!FIn.ReadInt(FCount) || FCount < 0) {
         error = "the disc's Albums.dat is damaged: it does not say how many albums it holds";
+        return false;
+    }
+    if (FCount > kMaxDiscAlbums) {
+        error = "the disc's Albums.dat is damaged: it lists " + std::to_string(FCount) + " albums, more than a disc holds";
         return false;
     }
     return true;
@@ -61,7 +65,9 @@ bool TDiscCatalogue::Next(TAlbum& album, std::string& damage) {
         FEnded = true;
         if (FIn.Remaining() == 0) return false;
         album.Clear(true);
-        damage = "the disc's Albums.dat: " + std::to_string(FIn.Remaining()) + " bytes follow its last album";
+        const size_t left = FIn.Remaining();
+        damage = "the disc's Albums.dat: " + std::to_string(left) + (left == 1 ? " byte follows" : " bytes follow") +
+                 " its last album";
         return true;
     }
     int64_t length = 0;
