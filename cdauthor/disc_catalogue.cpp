@@ -1,7 +1,5 @@
 #include "disc_catalogue.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr uint32_t kMaxCatalogueBytes = 256u << 20;
@@ -21,15 +19,10 @@ bool TDiscCatalogue::Read(TBlockSource& source, const TDiscVolume& volume, std::
         error = "the disc's Albums.dat cannot be read: " + std::string(file->Damage ? file->Damage : "it is too large");
         return false;
     }
-    FBytes.assign((file->Size + 2047) / 2048 * 2048, '\0');
-    for (uint32_t at = 0; at * 2048 < FBytes.size(); at += source.MaxReadBlocks()) {
-        const uint32_t count = std::min<uint32_t>(source.MaxReadBlocks(), FBytes.size() / 2048 - at);
-        if (ReadRetrying(source, file->Start + at, count, FBytes.data() + size_t(at) * 2048) > 0) {
-            error = "the disc's Albums.dat cannot be read";
-            return false;
-        }
+    if (!ReadExtent(source, file->Start, file->Size, FBytes)) {
+        error = "the disc's Albums.dat cannot be read";
+        return false;
     }
-    FBytes.resize(file->Size);
     FIn = TByteReader(FBytes);
     if (!FIn.ReadInt(FCount) || FCount < 0) {
         error = "the disc's Albums.dat is damaged: it does not say how many albums it holds";

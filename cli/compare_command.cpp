@@ -2,6 +2,7 @@
 
 #include "disc_compare.h"
 #include "disc_drive.h"
+#include "drive_blocks.h"
 #include "file_names.h"
 #include "mcdburner.h"
 

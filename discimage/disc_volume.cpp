@@ -1,6 +1,5 @@
 #include "disc_volume.h"
 
-#include "drive_reads.h"
 #include "joliet_text.h"
 
 #include <fcntl.h>
@@ -103,12 +102,8 @@ private:
         if (dir.Size > kMaxDirectoryBytes) return Fail(dir, "is too large to be real");
         const uint32_t blocks = (dir.Size + 2047) / 2048;
         if (uint64_t(dir.Start) + blocks > FVolume.End) return Fail(dir, "lies past the end of the volume");
-        std::vector<char> data(size_t(blocks) * 2048);
-        for (uint32_t at = 0; at < blocks; at += FSource.MaxReadBlocks()) {
-            const uint32_t count = std::min(FSource.MaxReadBlocks(), blocks - at);
-            if (ReadRetrying(FSource, dir.Start + at, count, data.data() + size_t(at) * 2048) > 0)
-                return Fail(dir, "cannot be read");
-        }
+        std::string data;
+        if (!ReadExtent(FSource, dir.Start, dir.Size, data)) return Fail(dir, "cannot be read");
         const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
         for (size_t at = 0; at < dir.Size;) {
             const size_t length = bytes[at];
@@ -169,13 +164,6 @@ bool TImageFileBlocks::Read(uint32_t first, uint32_t count, char* buffer) {
     return true;
 }
 
-TDriveBlocks::TDriveBlocks(TSCSIDevice& device)
-    : FDevice(device), FMaxReadBlocks(ReadBlocksPerRequest(device)) {}
-
-bool TDriveBlocks::Read(uint32_t first, uint32_t count, char* buffer) {
-    return ReadWhenReady(FDevice, first, static_cast<uint16_t>(count), reinterpret_cast<uint8_t*>(buffer));
-}
-
 uint32_t ReadRetrying(TBlockSource& source, uint32_t first, uint32_t count, char* buffer) {
     if (source.Read(first, count, buffer)) return 0;
     uint32_t unreadable = 0;
@@ -189,6 +177,18 @@ uint32_t ReadRetrying(TBlockSource& source, uint32_t first, uint32_t count, char
         }
     }
     return unreadable;
+}
+
+bool ReadExtent(TBlockSource& source, uint32_t start, uint32_t size, std::string& bytes) {
+    const uint32_t blocks = static_cast<uint32_t>((uint64_t(size) + 2047) / 2048);
+    bytes.clear();
+    for (uint32_t at = 0; at < blocks; at += source.MaxReadBlocks()) {
+        const uint32_t count = std::min(source.MaxReadBlocks(), blocks - at);
+        bytes.resize(size_t(at + count) * 2048);
+        if (ReadRetrying(source, start + at, count, bytes.data() + size_t(at) * 2048) > 0) return false;
+    }
+    bytes.resize(size);
+    return true;
 }
 
 std::string TDiscVolume::FolderPath(uint32_t folder) const {
@@ -270,10 +270,4 @@ bool ReadDiscVolume(TBlockSource& source, uint32_t sessionStart, TDiscVolume& vo
     volume.BuildIndex(volume.FFolderIndex, volume.FFolders);
     volume.BuildIndex(volume.FFileIndex, volume.FFiles);
     return true;
-}
-
-uint32_t LastSessionStart(TSCSIDevice& device) {
-    uint8_t answer[12] = {};
-    if (!device.ReadTOC(1, false, 0, answer, sizeof answer)) return 0;
-    return uint32_t(answer[8]) << 24 | answer[9] << 16 | answer[10] << 8 | answer[11];
 }

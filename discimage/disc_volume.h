@@ -5,8 +5,6 @@
 // than the directory data it was read from, however deep or long its paths.
 #pragma once
 
-#include "scsi_device.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,18 +30,6 @@ public:
 
 private:
     int FFd = -1;
-};
-
-// READ (10) from the selected drive, waiting while it is not ready.
-class TDriveBlocks : public TBlockSource {
-public:
-    explicit TDriveBlocks(TSCSIDevice& device);
-    bool Read(uint32_t first, uint32_t count, char* buffer) override;
-    uint32_t MaxReadBlocks() const override { return FMaxReadBlocks; }
-
-private:
-    TSCSIDevice& FDevice;
-    uint32_t FMaxReadBlocks;
 };
 
 // Reads `count` blocks from `first`; a stretch that fails is read again block by block, each
@@ -101,6 +87,7 @@ private:
 // with a message in `error` when the volume cannot be read.
 bool ReadDiscVolume(TBlockSource& source, uint32_t sessionStart, TDiscVolume& volume, std::string& error);
 
-// The first block of the last session of the disc in the drive (READ TOC format 1); 0 when the
-// drive does not say.
-uint32_t LastSessionStart(TSCSIDevice& device);
+// Reads the `size` bytes from block `start` into `bytes`, which grows only as far as blocks
+// really arrive (a hostile size costs nothing before its blocks are there). False when a block
+// cannot be read.
+bool ReadExtent(TBlockSource& source, uint32_t start, uint32_t size, std::string& bytes);
