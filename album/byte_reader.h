@@ -36,6 +36,16 @@ public:
         FPos += length;
         return true;
     }
+    // A reader of the next `length` bytes, which this reader skips, without copying them; a
+    // negative length or one beyond the end fails this reader and gives a failed one.
+    TByteReader Part(int64_t length) {
+        if (!FOk || length < 0 || static_cast<uint64_t>(length) > Remaining()) {
+            FOk = false;
+            return TByteReader(FPos, 0).Failed();
+        }
+        FPos += length;
+        return TByteReader(FPos - length, static_cast<size_t>(length));
+    }
     // An int32 byte count followed by that many bytes.
     bool ReadCountedString(std::string& value) {
         int32_t length = 0;
@@ -43,6 +53,11 @@ public:
     }
 
 private:
+    TByteReader Failed() {
+        FOk = false;
+        return *this;
+    }
+
     const char* FPos;
     const char* FEnd;
     bool FOk = true;

@@ -64,10 +64,10 @@ bool TDiscCatalogue::Next(TAlbum& album, std::string& damage) {
         return true;
     }
     int64_t length = 0;
-    std::string record;
-    if (!FIn.ReadInt(length) || !FIn.ReadBytes(length, record)) return Unreachable(album, damage);
+    if (!FIn.ReadInt(length)) return Unreachable(album, damage);
+    TByteReader recordIn = FIn.Part(length);
+    if (!FIn.Ok()) return Unreachable(album, damage);
     ++FDone;
-    TByteReader recordIn(record);
     album.ReadFromStream(recordIn);
     if (!recordIn.Ok() || recordIn.Remaining() != 0)
         damage = Place(FDone) + ": its record cannot be read whole";

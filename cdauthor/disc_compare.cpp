@@ -130,7 +130,8 @@ public:
         std::unordered_map<std::string_view, const TPhoto*> mine;
         if (local)
             for (const auto& entry : local->Project.Photos()) mine.emplace(entry.Photo->FileName, entry.Photo);
-        std::unordered_set<std::string_view> seen;
+        std::unordered_set<std::string_view> seen(onDisc.Project.Photos().size());
+        album.Photos.reserve(onDisc.Project.Photos().size());
         for (const auto& entry : onDisc.Project.Photos()) {
             const TPhoto& photo = *entry.Photo;
             if (!seen.insert(photo.FileName).second) continue;

@@ -6,7 +6,10 @@ An image of a 1.5 GB layout is written with --iso; then --compare of it and dd o
 storage. It prints the throughputs, their ratio and the peak memory of --compare. The read-back
 after writing has its own benchmark, verify_bench.
 
-usage: compare_bench.py FOTOLARK_DISC [--image-mb 1536] [--runs 3]
+With --crafted, the images that tool writes (deep, long paths; 160,000 photo names) are checked
+instead, against an empty base folder: each must end in under a second with under 100 MB.
+
+usage: compare_bench.py FOTOLARK_DISC [--image-mb 1536] [--runs 3] [--crafted CRAFTED_DISC_IMAGES]
 """
 import argparse
 import os
@@ -29,12 +32,13 @@ def drop_from_cache(path):
     os.close(fd)
 
 
-def run(command, env=None):
-    """Seconds and the peak resident memory in MB of one run of `command` in a child."""
+def run(command, env=None, check=True):
+    """Seconds and the peak resident memory in MB of one run of `command` in a child; with
+    `check`, a run that fails ends the benchmark."""
     child = subprocess.Popen([sys.executable, "-c", WRAPPER] + command, env=env, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL)
     out, _ = child.communicate()
-    if child.returncode != 0:
+    if check and child.returncode != 0:
         sys.exit("failed: " + " ".join(command))
     seconds, peak_kb = out.split()
     return float(seconds), int(peak_kb) / 1024
@@ -55,13 +59,33 @@ def dd_seconds(path):
     return run(["dd", "if=" + path, "of=/dev/null", "bs=1M"])[0]
 
 
+def crafted(fotolark_disc, tool, runs):
+    with tempfile.TemporaryDirectory() as scratch:
+        subprocess.run([tool, scratch], check=True)
+        base = os.path.join(scratch, "base")
+        os.makedirs(os.path.join(base, "Albums"))
+        for name in ("deep.iso", "names.iso"):
+            iso = os.path.join(scratch, name)
+            # These discs differ from the (empty) albums: status 1 is their right answer.
+            results = [run([fotolark_disc, "--compare", iso, "--base", base], check=False) for _ in range(runs)]
+            seconds = statistics.median(r[0] for r in results)
+            peak = max(r[1] for r in results)
+            verdict = "ok" if seconds < 1 and peak < 100 else "TOO SLOW OR TOO LARGE"
+            print("%-10s %5.1f MB image  %6.2f s  peak %5.1f MB  %s" %
+                  (name, os.path.getsize(iso) / 1e6, seconds, peak, verdict))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("fotolark_disc")
     parser.add_argument("--image-mb", type=int, default=1536)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--crafted")
     args = parser.parse_args()
     print("load average before: %.1f %.1f %.1f" % os.getloadavg())
+    if args.crafted:
+        crafted(args.fotolark_disc, args.crafted, args.runs)
+        return
     with tempfile.TemporaryDirectory() as scratch:
         viewer = os.path.join(scratch, "Diorama.exe")
         with open(viewer, "wb") as f:
