@@ -23,7 +23,13 @@ bool TDiscCatalogue::Read(TBlockSource& source, const TDiscVolume& volume, std::
         error = "the disc's Albums.dat cannot be read";
         return false;
     }
+    return ReadCount(error);
+}
+
+bool TDiscCatalogue::ReadCount(std::string& error) {
     FIn = TByteReader(FBytes);
+    FDone = 0;
+    FEnded = false;
     if (!FIn.ReadInt(FCount) || FCount < 0) {
         error = "the disc's Albums.dat is damaged: it does not say how many albums it holds";
         return false;
@@ -33,6 +39,11 @@ bool TDiscCatalogue::Read(TBlockSource& source, const TDiscVolume& volume, std::
         return false;
     }
     return true;
+}
+
+void TDiscCatalogue::Rewind() {
+    std::string ignored;
+    ReadCount(ignored);
 }
 
 std::string TDiscCatalogue::Place(int32_t number) const {

@@ -21,6 +21,8 @@ public:
     // albums come as one last album without title. Once none is left, bytes that follow the
     // last record come as such a damaged album too.
     bool Next(TAlbum& album, std::string& damage);
+    // Back to the first album.
+    void Rewind();
 
 private:
     std::string FBytes;
@@ -29,6 +31,7 @@ private:
     int32_t FDone = 0;
     bool FEnded = false;
 
+    bool ReadCount(std::string& error);
     std::string Place(int32_t number) const;
     bool Unreachable(TAlbum& album, std::string& damage);
 };

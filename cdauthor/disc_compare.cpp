@@ -1,73 +1,14 @@
 #include "disc_compare.h"
 
 #include "disc_catalogue.h"
-#include "file_names.h"
-#include "photo_disc_name.h"
+#include "photo_files_check.h"
 
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
-
-enum class TFileMatch { fmEqual, fmDifferent, fmUnreadable, fmNotOnDisc, fmNotInAlbums };
-
-struct TFileResult {
-    TFileMatch Match;
-    std::string Detail;
-};
-
-bool IsRegularFile(const std::string& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
-
-// The disc file against the local one, block group by block group.
-TFileResult CompareFile(TBlockSource& source, const TVolumeFile* file, const std::string& localPath,
-                        const std::string& what) {
-    const bool local = IsRegularFile(localPath);
-    if (!file)
-        return {TFileMatch::fmNotOnDisc, "the " + what + (local ? " is not on the disc"
-                                                              : " is missing from the albums' folder too")};
-    if (!local) return {TFileMatch::fmNotInAlbums, "the " + what + " file " + localPath + " is missing"};
-    if (file->Damage) return {TFileMatch::fmUnreadable, "the " + what + " cannot be read: " + file->Damage};
-    std::ifstream in(localPath, std::ios::binary | std::ios::ate);
-    if (!in) return {TFileMatch::fmNotInAlbums, "the " + what + " file " + localPath + " cannot be opened"};
-    if (static_cast<uint64_t>(in.tellg()) != file->Size) return {TFileMatch::fmDifferent, "the " + what + " differs"};
-    in.seekg(0);
-    std::vector<char> disc(size_t(source.MaxReadBlocks()) * 2048), mine(disc.size());
-    uint32_t unreadable = 0;
-    bool differs = false;
-    for (uint64_t done = 0; done < file->Size;) {
-        const uint64_t bytes = std::min<uint64_t>(disc.size(), file->Size - done);
-        const auto blocks = static_cast<uint32_t>((bytes + 2047) / 2048);
-        const uint32_t bad = ReadRetrying(source, file->Start + static_cast<uint32_t>(done / 2048), blocks, disc.data());
-        in.read(mine.data(), static_cast<std::streamsize>(bytes));
-        unreadable += bad;
-        if (!bad && (!in || std::memcmp(disc.data(), mine.data(), bytes) != 0)) differs = true;
-        done += bytes;
-    }
-    if (unreadable > 0)
-        return {TFileMatch::fmUnreadable, "the " + what + " has " + std::to_string(unreadable) +
-                                              (unreadable == 1 ? " unreadable block" : " unreadable blocks")};
-    if (differs) return {TFileMatch::fmDifferent, "the " + what + " differs"};
-    return {TFileMatch::fmEqual, ""};
-}
-
-TPhotoMatch PhotoMatchOf(TFileMatch match) {
-    switch (match) {
-    case TFileMatch::fmDifferent: return TPhotoMatch::pmDifferent;
-    case TFileMatch::fmUnreadable: return TPhotoMatch::pmUnreadable;
-    case TFileMatch::fmNotOnDisc: return TPhotoMatch::pmMissingFromDisc;
-    case TFileMatch::fmNotInAlbums: return TPhotoMatch::pmMissingFromAlbums;
-    default: return TPhotoMatch::pmEqual;
-    }
-}
 
 const char* MatchText(TPhotoMatch match) {
     switch (match) {
@@ -87,8 +28,12 @@ public:
         for (const auto& album : FAlbums) {
             if (!album->AlbumFile.empty()) FByFile[album->AlbumFile].push_back(album.get());
             FByTitle[album->Title].push_back(album.get());
+            for (const auto& entry : album->Project.Photos()) FPhotoNames.insert(entry.Photo->FileName);
         }
     }
+
+    // True when some album lists a photo of that name.
+    bool ListPhoto(const std::string& name) const { return FPhotoNames.count(name) != 0; }
 
     const TAlbum* Take(const TAlbum& onDisc) {
         const TAlbum* album = onDisc.AlbumFile.empty() ? nullptr : TakeFrom(FByFile, onDisc.AlbumFile);
@@ -109,6 +54,7 @@ private:
     TAlbumList FAlbums;
     TIndex FByFile, FByTitle;
     std::unordered_set<const TAlbum*> FTaken;
+    std::unordered_set<std::string_view> FPhotoNames;
 
     const TAlbum* TakeFrom(TIndex& index, const std::string& key) {
         const auto found = index.find(key);
@@ -122,11 +68,21 @@ private:
 class TDiscComparer {
 public:
     TDiscComparer(TBlockSource& source, const TDiscVolume& volume, const TStorageFolders& folders)
-        : FSource(source), FVolume(volume), FFolders(folders), FLocal(folders.AlbumDir) {}
+        : FFiles(source, volume, folders), FLocal(folders.AlbumDir) {}
+
+    // Compares, in disc order, the files of the photos the disc album and the albums both list.
+    void CompareFilesAhead(TDiscCatalogue& catalogue) {
+        TAlbum onDisc;
+        std::string damage;
+        while (catalogue.Next(onDisc, damage))
+            for (const auto& entry : onDisc.Project.Photos())
+                if (FLocal.ListPhoto(entry.Photo->FileName)) FFiles.Plan(*entry.Photo);
+        FFiles.Run();
+    }
 
     TAlbumCheck CompareAlbum(const TAlbum& onDisc, const std::string& damage) {
         const TAlbum* local = damage.empty() || !onDisc.Title.empty() ? FLocal.Take(onDisc) : nullptr;
-        TAlbumCheck album{onDisc.Title, local != nullptr || !damage.empty(), damage, {}};
+        TAlbumCheck album{onDisc.Title, local != nullptr, damage, {}};
         std::unordered_map<std::string_view, const TPhoto*> mine;
         if (local)
             for (const auto& entry : local->Project.Photos()) mine.emplace(entry.Photo->FileName, entry.Photo);
@@ -150,40 +106,16 @@ public:
     std::vector<std::string> AlbumsNotOnDisc() const { return FLocal.TitlesNotTaken(); }
 
 private:
-    TBlockSource& FSource;
-    const TDiscVolume& FVolume;
-    const TStorageFolders& FFolders;
+    TPhotoFilesCheck FFiles;
     TLocalAlbums FLocal;
-    // The files of each photo name, compared once however many albums list it.
-    std::unordered_map<std::string, TPhotoCheck> FFilesByName;
 
     // A photo listed by both albums: its image, then its thumbnail, then caption and notes.
     TPhotoCheck ComparePhoto(const TPhoto& onDisc, const TPhoto& mine) {
-        const TPhotoCheck& files = CompareFiles(onDisc);
+        TPhotoCheck files = FFiles.Check(onDisc);
         if (files.Match != TPhotoMatch::pmEqual) return files;
         if (onDisc.Caption != mine.Caption) return {onDisc.FileName, TPhotoMatch::pmDifferent, "the caption differs"};
         if (onDisc.Notes() != mine.Notes()) return {onDisc.FileName, TPhotoMatch::pmDifferent, "the notes differ"};
         return files;
-    }
-
-    const TPhotoCheck& CompareFiles(const TPhoto& photo) {
-        const auto known = FFilesByName.find(photo.FileName);
-        if (known != FFilesByName.end()) return known->second;
-        TPhotoCheck check{photo.FileName, TPhotoMatch::pmEqual, ""};
-        if (StoredFileName(photo.FileName).empty()) {
-            check = {photo.FileName, TPhotoMatch::pmDifferent, "its name cannot be a file's"};
-        } else {
-            const std::string discName = PhotoDiscNameAsRead(photo);
-            for (const auto& [folder, local, what] : {std::tuple{"\\Images", FFolders.ImageDir, "image"},
-                                                      std::tuple{"\\Thumbs", FFolders.ThumbDir, "thumbnail"}}) {
-                const TFileResult result = CompareFile(FSource, FVolume.Find(folder, discName),
-                                                       StoredFilePath(local, photo.FileName), what);
-                if (result.Match == TFileMatch::fmEqual) continue;
-                check = {photo.FileName, PhotoMatchOf(result.Match), result.Detail};
-                break;
-            }
-        }
-        return FFilesByName.emplace(photo.FileName, std::move(check)).first->second;
     }
 };
 
@@ -201,6 +133,8 @@ bool CompareDiscWithAlbums(TBlockSource& source, const TDiscVolume& volume, cons
     TDiscCatalogue catalogue;
     if (!catalogue.Read(source, volume, error)) return false;
     TDiscComparer comparer(source, volume, folders);
+    comparer.CompareFilesAhead(catalogue);
+    catalogue.Rewind();
     TAlbum onDisc;
     std::string damage;
     while (catalogue.Next(onDisc, damage)) {

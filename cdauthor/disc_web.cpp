@@ -52,7 +52,7 @@ std::vector<TWebAlbum> ExpectedWebAlbums(const std::vector<const TAlbum*>& album
         entry.Photos.reserve(static_cast<size_t>(album->Project.PhotoCount()));
         for (int i = 0; i < album->Project.PhotoCount(); ++i) {
             const TPhoto& photo = *album->Project.PhotoAt(i);
-            const std::string name = PhotoDiscName(photo);
+            const std::string name = PhotoDiscName(photo.FileName);
             entry.Photos.push_back(WebPhoto(photo, name, name));
         }
     }

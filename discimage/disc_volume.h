@@ -26,7 +26,7 @@ public:
     ~TImageFileBlocks() override;
     bool IsOpen() const { return FFd >= 0; }
     bool Read(uint32_t first, uint32_t count, char* buffer) override;
-    uint32_t MaxReadBlocks() const override { return 256; }  // 512 KiB a read
+    uint32_t MaxReadBlocks() const override { return 1024; }  // 2 MiB a read
 
 private:
     int FFd = -1;
