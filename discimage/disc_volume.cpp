@@ -33,10 +33,14 @@ bool EqualFolded(std::string_view a, std::string_view b) {
            });
 }
 
-size_t FoldedHash(uint32_t folder, std::string_view name) {
+size_t NameHash(uint32_t folder, std::string_view name, bool folded) {
     uint64_t hash = 14695981039346656037ull ^ folder;
-    for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldedChar(c))) * 1099511628211ull;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(folded ? FoldedChar(c) : c)) * 1099511628211ull;
     return static_cast<size_t>(hash ^ hash >> 29);
+}
+
+bool EqualNames(std::string_view a, std::string_view b, bool folded) {
+    return folded ? EqualFolded(a, b) : a == b;
 }
 
 // A Joliet identifier (UCS-2, big-endian) as UTF-8.
@@ -209,24 +213,30 @@ int64_t TDiscVolume::Lookup(const TNameIndex& index, const std::vector<T>& entri
                             std::string_view name) const {
     if (index.Slots.empty()) return -1;
     const size_t mask = index.Slots.size() - 1;
-    int64_t folded = -1;
-    for (size_t slot = FoldedHash(folder, name) & mask; index.Slots[slot] != 0; slot = (slot + 1) & mask) {
+    for (size_t slot = NameHash(folder, name, index.Folded) & mask; index.Slots[slot] != 0; slot = (slot + 1) & mask) {
         const T& entry = entries[index.Slots[slot] - 1];
-        const std::string_view entryName = NameOf(entry.NameAt, entry.NameSize);
-        if (entry.Folder != folder || !EqualFolded(entryName, name)) continue;
-        if (entryName == name) return index.Slots[slot] - 1;
-        if (folded < 0) folded = index.Slots[slot] - 1;
+        if (entry.Folder == folder && EqualNames(NameOf(entry.NameAt, entry.NameSize), name, index.Folded))
+            return index.Slots[slot] - 1;
     }
-    return folded;
+    return -1;
+}
+
+template <typename T>
+int64_t TDiscVolume::Lookup(const TNameIndex& exact, const TNameIndex& folded, const std::vector<T>& entries,
+                            uint32_t folder, std::string_view name) const {
+    const int64_t found = Lookup(exact, entries, folder, name);
+    return found >= 0 ? found : Lookup(folded, entries, folder, name);
 }
 
 template <typename T>
 void TDiscVolume::BuildIndex(TNameIndex& index, const std::vector<T>& entries) {
     size_t size = 2;
-    while (size < 2 * entries.size()) size *= 2;
+    while (size < entries.size() + entries.size() / 2) size *= 2;
     index.Slots.assign(size, 0);
     for (size_t i = 0; i < entries.size(); ++i) {
-        size_t slot = FoldedHash(entries[i].Folder, NameOf(entries[i].NameAt, entries[i].NameSize)) & (size - 1);
+        const std::string_view name = NameOf(entries[i].NameAt, entries[i].NameSize);
+        if (Lookup(index, entries, entries[i].Folder, name) >= 0) continue;  // the first of a name stands
+        size_t slot = NameHash(entries[i].Folder, name, index.Folded) & (size - 1);
         while (index.Slots[slot] != 0) slot = (slot + 1) & (size - 1);
         index.Slots[slot] = static_cast<uint32_t>(i + 1);
     }
@@ -238,10 +248,10 @@ const TVolumeFile* TDiscVolume::Find(std::string_view folder, std::string_view n
         if (folder.front() == '\\') folder.remove_prefix(1);
         const std::string_view level = folder.substr(0, folder.find('\\'));
         folder.remove_prefix(level.size());
-        if (!level.empty()) at = Lookup(FFolderIndex, FFolders, static_cast<uint32_t>(at), level);
+        if (!level.empty()) at = Lookup(FFolderNames, FFoldedFolderNames, FFolders, static_cast<uint32_t>(at), level);
     }
     if (at < 0) return nullptr;
-    const int64_t file = Lookup(FFileIndex, FFiles, static_cast<uint32_t>(at), name);
+    const int64_t file = Lookup(FFileNames, FFoldedFileNames, FFiles, static_cast<uint32_t>(at), name);
     return file < 0 ? nullptr : &FFiles[file];
 }
 
@@ -267,7 +277,9 @@ bool ReadDiscVolume(TBlockSource& source, uint32_t sessionStart, TDiscVolume& vo
     volume.End = Little32(primary + 80);
     const unsigned char* descriptor = haveJoliet ? joliet : primary;
     if (!TVolumeTreeReader(source, volume, error).ReadTree(descriptor + 156)) return false;
-    volume.BuildIndex(volume.FFolderIndex, volume.FFolders);
-    volume.BuildIndex(volume.FFileIndex, volume.FFiles);
+    for (TDiscVolume::TNameIndex* index : {&volume.FFolderNames, &volume.FFoldedFolderNames})
+        volume.BuildIndex(*index, volume.FFolders);
+    for (TDiscVolume::TNameIndex* index : {&volume.FFileNames, &volume.FFoldedFileNames})
+        volume.BuildIndex(*index, volume.FFiles);
     return true;
 }

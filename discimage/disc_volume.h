@@ -63,21 +63,29 @@ private:
     struct TFolder {
         uint32_t Folder, NameAt, NameSize;  // Folder: its parent's number
     };
-    // Entries by folder and ASCII-folded name: open addressing over entry numbers + 1.
+    // Entries by folder and name, matched exactly or without regard to ASCII case: open
+    // addressing over entry numbers + 1, each name once (the first entry of a name stands for
+    // all), so that no set of names can make a lookup walk far.
     struct TNameIndex {
+        bool Folded = false;
         std::vector<uint32_t> Slots;
     };
 
     std::string FNames;  // every name once, one after the other
     std::vector<TFolder> FFolders;  // the root first
     std::vector<TVolumeFile> FFiles;
-    TNameIndex FFolderIndex, FFileIndex;
+    TNameIndex FFolderNames{false}, FFoldedFolderNames{true}, FFileNames{false}, FFoldedFileNames{true};
 
     std::string_view NameOf(uint32_t at, uint32_t size) const { return std::string_view(FNames).substr(at, size); }
     std::string FolderPath(uint32_t folder) const;
-    // The entry of `entries` (folders or files) in `folder` called `name`, as a number; -1 for none.
+    // The entry of `entries` (folders or files) in `folder` called `name` as `index` matches
+    // names, as a number; -1 for none.
     template <typename T>
     int64_t Lookup(const TNameIndex& index, const std::vector<T>& entries, uint32_t folder, std::string_view name) const;
+    // Exactly, or else without regard to case.
+    template <typename T>
+    int64_t Lookup(const TNameIndex& exact, const TNameIndex& folded, const std::vector<T>& entries, uint32_t folder,
+                   std::string_view name) const;
     template <typename T>
     void BuildIndex(TNameIndex& index, const std::vector<T>& entries);
     friend bool ReadDiscVolume(TBlockSource&, uint32_t, TDiscVolume&, std::string&);
