@@ -3,8 +3,8 @@
 namespace {
 
 constexpr uint32_t kMaxCatalogueBytes = 256u << 20;
-// More albums than the disc tree's files (65535) and entries of a layout ever reach: a count
-// beyond it is damage, not a layout.
+// The most albums a catalogue lists: as many as the disc tree holds files, far more than any
+// layout has. A larger count is damage, and reading it would only cost memory and time.
 constexpr int32_t kMaxDiscAlbums = 65535;
 
 } // namespace

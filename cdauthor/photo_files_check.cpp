@@ -45,13 +45,8 @@ void TPhotoFilesCheck::Run() {
 }
 
 TPhotoCheck TPhotoFilesCheck::Check(const TPhoto& photo) {
-    auto found = FPhotos.find(photo.FileName);
-    if (found == FPhotos.end() || !found->second.Done) {
-        TPhotoFiles& files = FPhotos[photo.FileName];
-        files = {CompareFile(photo.FileName, false), CompareFile(photo.FileName, true), true};
-        found = FPhotos.find(photo.FileName);
-    }
-    const TPhotoFiles& files = found->second;
+    TPhotoFiles& files = FPhotos[photo.FileName];
+    if (!files.Done) files = {CompareFile(photo.FileName, false), CompareFile(photo.FileName, true), true};
     const TFile& first = files.Image.Match != TPhotoMatch::pmEqual ? files.Image : files.Thumb;
     return {photo.FileName, first.Match, first.Detail};
 }

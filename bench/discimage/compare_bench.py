@@ -3,7 +3,8 @@
 
 An image of a 1.5 GB layout is written with --iso; then --compare of it and dd of it to
 /dev/null are timed, each after the file was dropped from the page cache, so both read from the
-storage. It prints the throughputs, their ratio and the peak memory of --compare. The read-back
+storage, in pairs. It prints the throughputs of the best runs, their ratio, the median ratio of
+the pairs (a shared machine's storage varies from run to run) and the peak memory of --compare. The read-back
 after writing has its own benchmark, verify_bench.
 
 With --crafted, the images that tool writes (deep, long paths; 160,000 photo names) are checked
@@ -94,17 +95,21 @@ def main():
         make_layout(base, 4, args.image_mb * 1_000_000 // PHOTO_BYTES, PHOTO_BYTES)
         iso = os.path.join(scratch, "out.iso")
         run([args.fotolark_disc, "--iso", iso, "--base", base, "--viewer", viewer, "--no-web", "--no-verify"])
-        times, peak = [], 0
+        # Each --compare is paired with a dd run right after it, so that the load of a shared
+        # machine, which drifts, weighs on both sides of each ratio alike.
+        pairs, peak = [], 0
         for _ in range(args.runs):
             drop_from_cache(iso)
             seconds, mem = run([args.fotolark_disc, "--compare", iso, "--base", base])
-            times.append(seconds)
+            pairs.append((seconds, dd_seconds(iso)))
             peak = max(peak, mem)
         mb_total = os.path.getsize(iso) / 1e6
-        dd = statistics.median(dd_seconds(iso) for _ in range(args.runs))
-        compare = statistics.median(times)
-        print("%-22s %7.0f MB  compare %5.1f MB/s  dd %6.1f MB/s  ratio %.2f  peak %5.1f MB" %
-              ("--compare image file", mb_total, mb_total / compare, mb_total / dd, dd / compare, peak))
+        # The best runs show what each can do; the median ratio of the pairs, how it went.
+        compare, dd = min(p[0] for p in pairs), min(p[1] for p in pairs)
+        ratio = statistics.median(p[1] / p[0] for p in pairs)
+        print("%-22s %7.0f MB  compare %5.1f MB/s  dd %6.1f MB/s (best runs)  ratio %.2f (best), %.2f (median "
+              "of pairs)  peak %5.1f MB" % ("--compare image file", mb_total, mb_total / compare, mb_total / dd,
+                                             dd / compare, ratio, peak))
     print("load average after: %.1f %.1f %.1f" % os.getloadavg())
 
 
