@@ -41,7 +41,9 @@ public:
     TByteReader Part(int64_t length) {
         if (!FOk || length < 0 || static_cast<uint64_t>(length) > Remaining()) {
             FOk = false;
-            return TByteReader(FPos, 0).Failed();
+            TByteReader failed(FPos, 0);
+            failed.FOk = false;
+            return failed;
         }
         FPos += length;
         return TByteReader(FPos - length, static_cast<size_t>(length));
@@ -53,11 +55,6 @@ public:
     }
 
 private:
-    TByteReader Failed() {
-        FOk = false;
-        return *this;
-    }
-
     const char* FPos;
     const char* FEnd;
     bool FOk = true;
