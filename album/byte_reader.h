@@ -36,6 +36,18 @@ public:
         FPos += length;
         return true;
     }
+    // A reader of the next `length` bytes, which this reader skips, without copying them; a
+    // negative length or one beyond the end fails this reader and gives a failed one.
+    TByteReader Part(int64_t length) {
+        if (!FOk || length < 0 || static_cast<uint64_t>(length) > Remaining()) {
+            FOk = false;
+            TByteReader failed(FPos, 0);
+            failed.FOk = false;
+            return failed;
+        }
+        FPos += length;
+        return TByteReader(FPos - length, static_cast<size_t>(length));
+    }
     // An int32 byte count followed by that many bytes.
     bool ReadCountedString(std::string& value) {
         int32_t length = 0;

@@ -1,130 +1,14 @@
 #include "disc_compare.h"
 
-#include "album_records.h"
-#include "byte_reader.h"
+#include "disc_catalogue.h"
+#include "photo_files_check.h"
 
 #include <algorithm>
-#include <fstream>
-#include <cstring>
-#include <memory>
-#include <tuple>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
-
-constexpr uint32_t kMaxCatalogueBytes = 256u << 20;
-
-enum class TFileMatch { fmEqual, fmDifferent, fmUnreadable, fmNotOnDisc, fmNotInAlbums };
-
-struct TFileResult {
-    TFileMatch Match;
-    std::string Detail;
-};
-
-// The disc file against the local one, block group by block group.
-TFileResult CompareFile(TBlockSource& source, const TDiscVolume& volume, const std::string& discPath,
-                        const std::string& localPath, const std::string& what) {
-    const TVolumeFile* file = volume.Find(discPath);
-    if (!file) return {TFileMatch::fmNotOnDisc, "the " + what + " is not on the disc"};
-    std::ifstream local(localPath, std::ios::binary | std::ios::ate);
-    if (!local) return {TFileMatch::fmNotInAlbums, "the " + what + " file " + localPath + " is missing"};
-    if (!file->Damage.empty()) return {TFileMatch::fmUnreadable, "the " + what + " cannot be read: " + file->Damage};
-    if (static_cast<uint64_t>(local.tellg()) != file->Size) return {TFileMatch::fmDifferent, "the " + what + " differs"};
-    local.seekg(0);
-    std::vector<char> disc(size_t(source.MaxReadBlocks()) * 2048), mine(disc.size());
-    uint32_t unreadable = 0;
-    bool differs = false;
-    for (uint64_t done = 0; done < file->Size;) {
-        const uint64_t bytes = std::min<uint64_t>(disc.size(), file->Size - done);
-        const auto blocks = static_cast<uint32_t>((bytes + 2047) / 2048);
-        const uint32_t bad = ReadRetrying(source, file->Start + static_cast<uint32_t>(done / 2048), blocks, disc.data());
-        local.read(mine.data(), static_cast<std::streamsize>(bytes));
-        unreadable += bad;
-        if (!bad && (!local || std::memcmp(disc.data(), mine.data(), bytes) != 0)) differs = true;
-        done += bytes;
-    }
-    if (unreadable > 0)
-        return {TFileMatch::fmUnreadable, "the " + what + " has " + std::to_string(unreadable) +
-                                              (unreadable == 1 ? " unreadable block" : " unreadable blocks")};
-    if (differs) return {TFileMatch::fmDifferent, "the " + what + " differs"};
-    return {TFileMatch::fmEqual, ""};
-}
-
-TPhotoMatch PhotoMatchOf(TFileMatch match) {
-    switch (match) {
-    case TFileMatch::fmDifferent: return TPhotoMatch::pmDifferent;
-    case TFileMatch::fmUnreadable: return TPhotoMatch::pmUnreadable;
-    case TFileMatch::fmNotOnDisc: return TPhotoMatch::pmMissingFromDisc;
-    case TFileMatch::fmNotInAlbums: return TPhotoMatch::pmMissingFromAlbums;
-    default: return TPhotoMatch::pmEqual;
-    }
-}
-
-// A photo listed by both albums: its image, then its thumbnail, then caption and notes.
-TPhotoCheck ComparePhoto(TBlockSource& source, const TDiscVolume& volume, const TStorageFolders& folders,
-                         const TPhoto& onDisc, const TPhoto& mine) {
-    TPhotoCheck check{onDisc.FileName, TPhotoMatch::pmEqual, ""};
-    for (const auto& [dir, local, what] : {std::tuple{"\\Images\\", folders.ImageDir, "image"},
-                                           std::tuple{"\\Thumbs\\", folders.ThumbDir, "thumbnail"}}) {
-        const TFileResult result = CompareFile(source, volume, dir + onDisc.FileName, local + onDisc.FileName, what);
-        if (result.Match != TFileMatch::fmEqual) return {onDisc.FileName, PhotoMatchOf(result.Match), result.Detail};
-    }
-    if (onDisc.Caption != mine.Caption) return {onDisc.FileName, TPhotoMatch::pmDifferent, "the caption differs"};
-    if (onDisc.Notes() != mine.Notes()) return {onDisc.FileName, TPhotoMatch::pmDifferent, "the notes differ"};
-    return check;
-}
-
-const TPhoto* FindPhoto(const TAlbum& album, const std::string& name) {
-    for (const auto& entry : album.Project.Photos())
-        if (entry.Photo->FileName == name) return entry.Photo;
-    return nullptr;
-}
-
-// The local album a disc album was made from: the same album file, or else the same title.
-const TAlbum* MatchingAlbum(const TAlbumList& albums, const TAlbum& onDisc) {
-    for (const auto& album : albums)
-        if (!onDisc.AlbumFile.empty() && album->AlbumFile == onDisc.AlbumFile) return album.get();
-    for (const auto& album : albums)
-        if (album->Title == onDisc.Title) return album.get();
-    return nullptr;
-}
-
-bool ReadCatalogue(TBlockSource& source, const TDiscVolume& volume, TAlbumList& albums, std::string& error) {
-    const TVolumeFile* file = volume.Find("\\Albums.dat");
-    if (!file) {
-        error = "the disc holds no Albums.dat: it was not made by Fotolark";
-        return false;
-    }
-    if (!file->Damage.empty() || file->Size > kMaxCatalogueBytes) {
-        error = "the disc's Albums.dat cannot be read: " + (file->Damage.empty() ? "it is too large" : file->Damage);
-        return false;
-    }
-    std::string bytes((file->Size + 2047) / 2048 * 2048, '\0');
-    for (uint32_t at = 0; at * 2048 < bytes.size(); at += source.MaxReadBlocks()) {
-        const uint32_t count = std::min<uint32_t>(source.MaxReadBlocks(), bytes.size() / 2048 - at);
-        if (ReadRetrying(source, file->Start + at, count, bytes.data() + size_t(at) * 2048) > 0) {
-            error = "the disc's Albums.dat cannot be read";
-            return false;
-        }
-    }
-    bytes.resize(file->Size);
-    TByteReader in(bytes);
-    int32_t count = 0;
-    in.ReadInt(count);
-    for (int32_t i = 0; in.Ok() && i < count; ++i) {
-        int64_t length = 0;
-        std::string record;
-        if (!in.ReadInt(length) || !in.ReadBytes(length, record)) break;
-        auto album = std::make_unique<TAlbum>();
-        TByteReader recordIn(record);
-        album->ReadFromStream(recordIn);
-        albums.push_back(std::move(album));
-    }
-    if (!in.Ok() || count < 0) {
-        error = "the disc's Albums.dat is damaged";
-        return false;
-    }
-    return true;
-}
 
 const char* MatchText(TPhotoMatch match) {
     switch (match) {
@@ -136,64 +20,151 @@ const char* MatchText(TPhotoMatch match) {
     }
 }
 
+// The local albums, each to be matched by one disc album at most: by its album file, or else
+// by its title.
+class TLocalAlbums {
+public:
+    explicit TLocalAlbums(const std::string& folder) : FAlbums(FindAlbums(folder)) {
+        for (const auto& album : FAlbums) {
+            if (!album->AlbumFile.empty()) FByFile[album->AlbumFile].push_back(album.get());
+            FByTitle[album->Title].push_back(album.get());
+            for (const auto& entry : album->Project.Photos()) FPhotoNames.insert(entry.Photo->FileName);
+        }
+    }
+
+    // True when some album lists a photo of that name.
+    bool ListPhoto(const std::string& name) const { return FPhotoNames.count(name) != 0; }
+
+    const TAlbum* Take(const TAlbum& onDisc) {
+        const TAlbum* album = onDisc.AlbumFile.empty() ? nullptr : TakeFrom(FByFile, onDisc.AlbumFile);
+        if (!album) album = TakeFrom(FByTitle, onDisc.Title);
+        if (album) FTaken.insert(album);
+        return album;
+    }
+
+    std::vector<std::string> TitlesNotTaken() const {
+        std::vector<std::string> titles;
+        for (const auto& album : FAlbums)
+            if (!FTaken.count(album.get())) titles.push_back(album->Title);
+        return titles;
+    }
+
+private:
+    using TIndex = std::unordered_map<std::string, std::vector<const TAlbum*>>;
+    TAlbumList FAlbums;
+    TIndex FByFile, FByTitle;
+    std::unordered_set<const TAlbum*> FTaken;
+    std::unordered_set<std::string_view> FPhotoNames;
+
+    const TAlbum* TakeFrom(TIndex& index, const std::string& key) {
+        const auto found = index.find(key);
+        if (found == index.end()) return nullptr;
+        auto& albums = found->second;
+        while (!albums.empty() && FTaken.count(albums.front())) albums.erase(albums.begin());
+        return albums.empty() ? nullptr : albums.front();
+    }
+};
+
+class TDiscComparer {
+public:
+    TDiscComparer(TBlockSource& source, const TDiscVolume& volume, const TStorageFolders& folders)
+        : FFiles(source, volume, folders), FLocal(folders.AlbumDir) {}
+
+    // Compares, in disc order, the files of the photos the disc album and the albums both list.
+    void CompareFilesAhead(TDiscCatalogue& catalogue) {
+        TAlbum onDisc;
+        std::string damage;
+        while (catalogue.Next(onDisc, damage))
+            for (const auto& entry : onDisc.Project.Photos())
+                if (FLocal.ListPhoto(entry.Photo->FileName)) FFiles.Plan(*entry.Photo);
+        FFiles.Run();
+    }
+
+    TAlbumCheck CompareAlbum(const TAlbum& onDisc, const std::string& damage) {
+        const TAlbum* local = damage.empty() || !onDisc.Title.empty() ? FLocal.Take(onDisc) : nullptr;
+        TAlbumCheck album{onDisc.Title, local != nullptr, damage, {}};
+        std::unordered_map<std::string_view, const TPhoto*> mine;
+        if (local)
+            for (const auto& entry : local->Project.Photos()) mine.emplace(entry.Photo->FileName, entry.Photo);
+        std::unordered_set<std::string_view> seen(onDisc.Project.Photos().size());
+        album.Photos.reserve(onDisc.Project.Photos().size());
+        for (const auto& entry : onDisc.Project.Photos()) {
+            const TPhoto& photo = *entry.Photo;
+            if (!seen.insert(photo.FileName).second) continue;
+            const auto mineToo = mine.find(photo.FileName);
+            album.Photos.push_back(mineToo != mine.end() ? ComparePhoto(photo, *mineToo->second)
+                                                         : TPhotoCheck{photo.FileName, TPhotoMatch::pmMissingFromAlbums, ""});
+        }
+        // The photos of a damaged record that could not be read may well be on the disc.
+        if (local && damage.empty())
+            for (const auto& entry : local->Project.Photos())
+                if (seen.insert(entry.Photo->FileName).second)
+                    album.Photos.push_back({entry.Photo->FileName, TPhotoMatch::pmMissingFromDisc, ""});
+        return album;
+    }
+
+    std::vector<std::string> AlbumsNotOnDisc() const { return FLocal.TitlesNotTaken(); }
+
+private:
+    TPhotoFilesCheck FFiles;
+    TLocalAlbums FLocal;
+
+    // A photo listed by both albums: its image, then its thumbnail, then caption and notes.
+    TPhotoCheck ComparePhoto(const TPhoto& onDisc, const TPhoto& mine) {
+        TPhotoCheck files = FFiles.Check(onDisc);
+        if (files.Match != TPhotoMatch::pmEqual) return files;
+        if (onDisc.Caption != mine.Caption) return {onDisc.FileName, TPhotoMatch::pmDifferent, "the caption differs"};
+        if (onDisc.Notes() != mine.Notes()) return {onDisc.FileName, TPhotoMatch::pmDifferent, "the notes differ"};
+        return files;
+    }
+};
+
+bool AlbumMatches(const TAlbumCheck& album) {
+    return album.Damage.empty() && std::all_of(album.Photos.begin(), album.Photos.end(), [](const TPhotoCheck& photo) {
+               return photo.Match == TPhotoMatch::pmEqual;
+           });
+}
+
 } // namespace
 
-bool TDiscCheck::AllMatch() const {
-    for (const TAlbumCheck& album : Albums)
-        for (const TPhotoCheck& photo : album.Photos)
-            if (photo.Match != TPhotoMatch::pmEqual) return false;
-    return true;
-}
-
 bool CompareDiscWithAlbums(TBlockSource& source, const TDiscVolume& volume, const TStorageFolders& folders,
-                           TDiscCheck& check, std::string& error) {
-    TAlbumList onDisc;
-    if (!ReadCatalogue(source, volume, onDisc, error)) return false;
-    const TAlbumList mine = FindAlbums(folders.AlbumDir);
-    std::vector<const TAlbum*> matched;
-    for (const auto& discAlbum : onDisc) {
-        const TAlbum* local = MatchingAlbum(mine, *discAlbum);
-        if (local) matched.push_back(local);
-        TAlbumCheck album{discAlbum->Title, local != nullptr, {}};
-        std::vector<std::string> seen;
-        for (const auto& entry : discAlbum->Project.Photos()) {
-            const TPhoto& photo = *entry.Photo;
-            if (std::find(seen.begin(), seen.end(), photo.FileName) != seen.end()) continue;
-            seen.push_back(photo.FileName);
-            const TPhoto* mineToo = local ? FindPhoto(*local, photo.FileName) : nullptr;
-            album.Photos.push_back(mineToo ? ComparePhoto(source, volume, folders, photo, *mineToo)
-                                           : TPhotoCheck{photo.FileName, TPhotoMatch::pmMissingFromAlbums, ""});
-        }
-        if (local)
-            for (const auto& entry : local->Project.Photos())
-                if (std::find(seen.begin(), seen.end(), entry.Photo->FileName) == seen.end()) {
-                    seen.push_back(entry.Photo->FileName);
-                    album.Photos.push_back({entry.Photo->FileName, TPhotoMatch::pmMissingFromDisc, ""});
-                }
-        check.Albums.push_back(std::move(album));
+                           const std::function<void(const TAlbumCheck&)>& albumDone, TDiscCheck& check,
+                           std::string& error) {
+    TDiscCatalogue catalogue;
+    if (!catalogue.Read(source, volume, error)) return false;
+    TDiscComparer comparer(source, volume, folders);
+    comparer.CompareFilesAhead(catalogue);
+    catalogue.Rewind();
+    TAlbum onDisc;
+    std::string damage;
+    while (catalogue.Next(onDisc, damage)) {
+        const TAlbumCheck album = comparer.CompareAlbum(onDisc, damage);
+        if (!AlbumMatches(album)) check.Differs = true;
+        albumDone(album);
     }
-    for (const auto& album : mine)
-        if (std::find(matched.begin(), matched.end(), album.get()) == matched.end())
-            check.AlbumsNotOnDisc.push_back(album->Title);
+    check.AlbumsNotOnDisc = comparer.AlbumsNotOnDisc();
     return true;
 }
 
-std::string DiscCheckReport(const TDiscCheck& check, bool listEqual) {
-    std::string text;
-    for (const TAlbumCheck& album : check.Albums) {
-        text += "Album \"" + album.Title + "\"" + (album.InAlbums ? "" : " (not in the albums)") + "\n";
-        size_t equal = 0;
-        for (const TPhotoCheck& photo : album.Photos) {
-            if (photo.Match == TPhotoMatch::pmEqual) ++equal;
-            if (photo.Match == TPhotoMatch::pmEqual && !listEqual) continue;
-            text += "  " + std::string(MatchText(photo.Match)) + ": " + photo.FileName +
-                    (photo.Detail.empty() ? "" : " (" + photo.Detail + ")") + "\n";
-        }
-        if (!listEqual || album.Photos.empty())
-            text += "  " + std::to_string(equal) + (equal == 1 ? " photo" : " photos") + " on the disc and equal\n";
+std::string AlbumCheckReport(const TAlbumCheck& album, bool listEqual) {
+    if (album.Title.empty() && !album.Damage.empty() && album.Photos.empty()) return "Damaged: " + album.Damage + "\n";
+    std::string text = "Album \"" + album.Title + "\"" + (album.InAlbums ? "" : " (not in the albums)") + "\n";
+    if (!album.Damage.empty()) text += "  damaged: " + album.Damage + "\n";
+    size_t equal = 0;
+    for (const TPhotoCheck& photo : album.Photos) {
+        if (photo.Match == TPhotoMatch::pmEqual) ++equal;
+        if (photo.Match == TPhotoMatch::pmEqual && !listEqual) continue;
+        text += "  " + std::string(MatchText(photo.Match)) + ": " + photo.FileName +
+                (photo.Detail.empty() ? "" : " (" + photo.Detail + ")") + "\n";
     }
+    if (!listEqual || album.Photos.empty())
+        text += "  " + std::to_string(equal) + (equal == 1 ? " photo" : " photos") + " on the disc and equal\n";
+    return text;
+}
+
+std::string DiscCheckSummary(const TDiscCheck& check) {
+    std::string text;
     for (const std::string& title : check.AlbumsNotOnDisc) text += "Not on this disc: album \"" + title + "\"\n";
-    text += check.AllMatch() ? "Every photo on the disc matches the albums.\n"
-                             : "The disc differs from the albums.\n";
+    text += check.AllMatch() ? "Every photo on the disc matches the albums.\n" : "The disc differs from the albums.\n";
     return text;
 }

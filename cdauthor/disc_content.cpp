@@ -2,6 +2,7 @@
 
 #include "disc_web.h"
 #include "file_names.h"
+#include "photo_disc_name.h"
 #include "safe_file.h"
 #include "temporary_names.h"
 
@@ -146,11 +147,11 @@ std::string ViewerPathFor(const std::string& programFolder) {
 }
 
 std::string PhotoImagePath(const TDiscContent& content, const TPhoto& photo) {
-    return WithTrailingSlash(content.ImageDir) + FileNamePart(photo.FileName);
+    return WithTrailingSlash(content.ImageDir) + PhotoDiscName(photo.FileName);
 }
 
 std::string PhotoThumbPath(const TDiscContent& content, const TPhoto& photo) {
-    return WithTrailingSlash(content.ThumbDir) + FileNamePart(photo.FileName);
+    return WithTrailingSlash(content.ThumbDir) + PhotoDiscName(photo.FileName);
 }
 
 std::string VolumeIdFor(const std::string& title) {
@@ -225,8 +226,8 @@ bool BuildDiscContent(TMCDBurner& burner, const TDiscContent& content, const TDi
     for (const TAlbum* album : content.Albums) {
         for (int i = 0; i < album->Project.PhotoCount(); ++i) {
             const TPhoto& photo = *album->Project.PhotoAt(i);
-            burner.InsertFile("\\Images", PhotoImagePath(content, photo), false);
-            burner.InsertFile("\\Thumbs", PhotoThumbPath(content, photo), false);
+            burner.InsertFileAs("\\Images", PhotoImagePath(content, photo), PhotoDiscName(photo.FileName));
+            burner.InsertFileAs("\\Thumbs", PhotoThumbPath(content, photo), PhotoDiscName(photo.FileName));
         }
     }
     if (content.WebPages) AddWebPages(burner, content, std::move(pages));

@@ -3,6 +3,7 @@
 #include "disc_tables.h"
 #include "file_names.h"
 #include "iso_records.h"
+#include "photo_disc_name.h"
 
 #include <algorithm>
 #include <memory>
@@ -51,7 +52,7 @@ std::vector<TWebAlbum> ExpectedWebAlbums(const std::vector<const TAlbum*>& album
         entry.Photos.reserve(static_cast<size_t>(album->Project.PhotoCount()));
         for (int i = 0; i < album->Project.PhotoCount(); ++i) {
             const TPhoto& photo = *album->Project.PhotoAt(i);
-            const std::string name = FileNamePart(photo.FileName);
+            const std::string name = PhotoDiscName(photo.FileName);
             entry.Photos.push_back(WebPhoto(photo, name, name));
         }
     }

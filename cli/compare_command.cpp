@@ -2,6 +2,7 @@
 
 #include "disc_compare.h"
 #include "disc_drive.h"
+#include "drive_blocks.h"
 #include "file_names.h"
 #include "mcdburner.h"
 
@@ -22,8 +23,9 @@ int CompareVolume(TBlockSource& source, uint32_t sessionStart, const TDiscOption
     if (!ReadDiscVolume(source, sessionStart, volume, error)) return Fail("can't read the disc: " + error);
     const std::string base = options.BaseDir.empty() ? BaseFolder(TPrefs().BaseDir) : WithTrailingSlash(options.BaseDir);
     TDiscCheck check;
-    if (!CompareDiscWithAlbums(source, volume, StorageFolders(base), check, error)) return Fail(error);
-    std::cout << DiscCheckReport(check, options.Verbose);
+    const auto print = [&](const TAlbumCheck& album) { std::cout << AlbumCheckReport(album, options.Verbose); };
+    if (!CompareDiscWithAlbums(source, volume, StorageFolders(base), print, check, error)) return Fail(error);
+    std::cout << DiscCheckSummary(check);
     return check.AllMatch() ? 0 : 1;
 }
 

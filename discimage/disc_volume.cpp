@@ -1,6 +1,5 @@
 #include "disc_volume.h"
 
-#include "drive_reads.h"
 #include "joliet_text.h"
 
 #include <fcntl.h>
@@ -10,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -24,10 +23,24 @@ uint32_t Little32(const unsigned char* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
 }
 
-std::string Folded(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
+char FoldedChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldedChar(x) == FoldedChar(y);
+           });
+}
+
+size_t NameHash(uint32_t folder, std::string_view name, bool folded) {
+    uint64_t hash = 14695981039346656037ull ^ folder;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(folded ? FoldedChar(c) : c)) * 1099511628211ull;
+    return static_cast<size_t>(hash ^ hash >> 29);
+}
+
+bool EqualNames(std::string_view a, std::string_view b, bool folded) {
+    return folded ? EqualFolded(a, b) : a == b;
 }
 
 // A Joliet identifier (UCS-2, big-endian) as UTF-8.
@@ -45,19 +58,21 @@ std::string FileName(std::string name) {
     return name;
 }
 
-struct TDirectory {
-    std::string Path;  // "" for the root
-    uint32_t Start, Size;
-    int Depth;
-};
+bool IsJolietDescriptor(const unsigned char* d) {
+    return d[0] == 2 && d[88] == '%' && d[89] == '/' && (d[90] == '@' || d[90] == 'C' || d[90] == 'E');
+}
 
-class TTreeReader {
+} // namespace
+
+// Reads the directories breadth first into the volume's tables.
+class TVolumeTreeReader {
 public:
-    TTreeReader(TBlockSource& source, TDiscVolume& volume, std::string& error)
+    TVolumeTreeReader(TBlockSource& source, TDiscVolume& volume, std::string& error)
         : FSource(source), FVolume(volume), FError(error) {}
 
     bool ReadTree(const unsigned char* rootRecord) {
-        std::deque<TDirectory> pending{{"", Little32(rootRecord + 2), Little32(rootRecord + 10), 0}};
+        FVolume.FFolders.push_back({0, 0, 0});
+        std::deque<TDirectory> pending{{0, Little32(rootRecord + 2), Little32(rootRecord + 10), 0}};
         while (!pending.empty()) {
             const TDirectory dir = pending.front();
             pending.pop_front();
@@ -67,9 +82,22 @@ public:
     }
 
 private:
+    struct TDirectory {
+        uint32_t Folder, Start, Size;
+        int Depth;
+    };
+
     bool Fail(const TDirectory& dir, const std::string& why) {
-        FError = "the directory " + (dir.Path.empty() ? std::string("\\") : dir.Path) + " " + why;
+        const std::string path = FVolume.FolderPath(dir.Folder);
+        FError = "the directory " + (path.empty() ? std::string("\\") : path) + " " + why;
         return false;
+    }
+
+    // The name bytes of an entry, added to the volume's.
+    uint32_t AddName(const std::string& name) {
+        const auto at = static_cast<uint32_t>(FVolume.FNames.size());
+        FVolume.FNames += name;
+        return at;
     }
 
     bool ReadDirectory(const TDirectory& dir, std::deque<TDirectory>& pending) {
@@ -78,12 +106,8 @@ private:
         if (dir.Size > kMaxDirectoryBytes) return Fail(dir, "is too large to be real");
         const uint32_t blocks = (dir.Size + 2047) / 2048;
         if (uint64_t(dir.Start) + blocks > FVolume.End) return Fail(dir, "lies past the end of the volume");
-        std::vector<char> data(size_t(blocks) * 2048);
-        for (uint32_t at = 0; at < blocks; at += FSource.MaxReadBlocks()) {
-            const uint32_t count = std::min(FSource.MaxReadBlocks(), blocks - at);
-            if (ReadRetrying(FSource, dir.Start + at, count, data.data() + size_t(at) * 2048) > 0)
-                return Fail(dir, "cannot be read");
-        }
+        std::string data;
+        if (!ReadExtent(FSource, dir.Start, dir.Size, data)) return Fail(dir, "cannot be read");
         const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
         for (size_t at = 0; at < dir.Size;) {
             const size_t length = bytes[at];
@@ -98,19 +122,21 @@ private:
             at += length;
             if (nameLength == 1 && (record[33] == 0 || record[33] == 1)) continue;  // itself, its parent
             if (++FEntries > kMaxEntries) return Fail(dir, "holds more entries than a disc can");
-            const std::string name = FVolume.Joliet ? FromUcs2(record + 33, nameLength)
-                                                    : std::string(reinterpret_cast<const char*>(record + 33), nameLength);
+            const std::string name = FileName(FVolume.Joliet ? FromUcs2(record + 33, nameLength)
+                                                             : std::string(reinterpret_cast<const char*>(record + 33), nameLength));
             const uint32_t start = Little32(record + 2) + record[1];  // after any extended attributes
             const uint32_t size = Little32(record + 10);
+            const auto nameSize = static_cast<uint32_t>(name.size());
             if (record[25] & 0x02) {
-                pending.push_back({dir.Path + "\\" + FileName(name), start, size, dir.Depth + 1});
+                pending.push_back({static_cast<uint32_t>(FVolume.FFolders.size()), start, size, dir.Depth + 1});
+                FVolume.FFolders.push_back({dir.Folder, AddName(name), nameSize});
                 continue;
             }
-            TVolumeFile file{dir.Path + "\\" + FileName(name), start, size, ""};
+            TVolumeFile file{dir.Folder, AddName(name), nameSize, start, size, nullptr};
             if (record[25] & 0x80) file.Damage = "it is recorded in several extents";
             else if (uint64_t(start) + (uint64_t(size) + 2047) / 2048 > FVolume.End)
                 file.Damage = "it lies past the end of the volume";
-            FVolume.Files.push_back(file);
+            FVolume.FFiles.push_back(file);
         }
         return true;
     }
@@ -118,15 +144,9 @@ private:
     TBlockSource& FSource;
     TDiscVolume& FVolume;
     std::string& FError;
-    std::set<uint32_t> FVisited;
+    std::unordered_set<uint32_t> FVisited;
     size_t FEntries = 0;
 };
-
-bool IsJolietDescriptor(const unsigned char* d) {
-    return d[0] == 2 && d[88] == '%' && d[89] == '/' && (d[90] == '@' || d[90] == 'C' || d[90] == 'E');
-}
-
-} // namespace
 
 TImageFileBlocks::TImageFileBlocks(const std::string& path) : FFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     if (FFd >= 0) (void)posix_fadvise(FFd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -148,13 +168,6 @@ bool TImageFileBlocks::Read(uint32_t first, uint32_t count, char* buffer) {
     return true;
 }
 
-TDriveBlocks::TDriveBlocks(TSCSIDevice& device)
-    : FDevice(device), FMaxReadBlocks(ReadBlocksPerRequest(device)) {}
-
-bool TDriveBlocks::Read(uint32_t first, uint32_t count, char* buffer) {
-    return ReadWhenReady(FDevice, first, static_cast<uint16_t>(count), reinterpret_cast<uint8_t*>(buffer));
-}
-
 uint32_t ReadRetrying(TBlockSource& source, uint32_t first, uint32_t count, char* buffer) {
     if (source.Read(first, count, buffer)) return 0;
     uint32_t unreadable = 0;
@@ -170,11 +183,76 @@ uint32_t ReadRetrying(TBlockSource& source, uint32_t first, uint32_t count, char
     return unreadable;
 }
 
-const TVolumeFile* TDiscVolume::Find(const std::string& path) const {
-    auto exact = FExact.find(path);
-    if (exact != FExact.end()) return &Files[exact->second];
-    auto folded = FFolded.find(Folded(path));
-    return folded != FFolded.end() ? &Files[folded->second] : nullptr;
+bool ReadExtent(TBlockSource& source, uint32_t start, uint32_t size, std::string& bytes) {
+    const uint32_t blocks = static_cast<uint32_t>((uint64_t(size) + 2047) / 2048);
+    bytes.clear();
+    for (uint32_t at = 0; at < blocks; at += source.MaxReadBlocks()) {
+        const uint32_t count = std::min(source.MaxReadBlocks(), blocks - at);
+        bytes.resize(size_t(at + count) * 2048);
+        if (ReadRetrying(source, start + at, count, bytes.data() + size_t(at) * 2048) > 0) return false;
+    }
+    bytes.resize(size);
+    return true;
+}
+
+std::string TDiscVolume::FolderPath(uint32_t folder) const {
+    std::vector<uint32_t> levels;
+    for (uint32_t at = folder; at != 0; at = FFolders[at].Folder) levels.push_back(at);
+    std::string path;
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        path.append("\\").append(NameOf(FFolders[*level].NameAt, FFolders[*level].NameSize));
+    return path;
+}
+
+std::string TDiscVolume::PathOf(const TVolumeFile& file) const {
+    return FolderPath(file.Folder) + "\\" + std::string(NameOf(file.NameAt, file.NameSize));
+}
+
+template <typename T>
+int64_t TDiscVolume::Lookup(const TNameIndex& index, const std::vector<T>& entries, uint32_t folder,
+                            std::string_view name) const {
+    if (index.Slots.empty()) return -1;
+    const size_t mask = index.Slots.size() - 1;
+    for (size_t slot = NameHash(folder, name, index.Folded) & mask; index.Slots[slot] != 0; slot = (slot + 1) & mask) {
+        const T& entry = entries[index.Slots[slot] - 1];
+        if (entry.Folder == folder && EqualNames(NameOf(entry.NameAt, entry.NameSize), name, index.Folded))
+            return index.Slots[slot] - 1;
+    }
+    return -1;
+}
+
+template <typename T>
+int64_t TDiscVolume::Lookup(const TNameIndex& exact, const TNameIndex& folded, const std::vector<T>& entries,
+                            uint32_t folder, std::string_view name) const {
+    const int64_t found = Lookup(exact, entries, folder, name);
+    return found >= 0 ? found : Lookup(folded, entries, folder, name);
+}
+
+template <typename T>
+void TDiscVolume::BuildIndex(TNameIndex& index, const std::vector<T>& entries) {
+    size_t size = 2;
+    while (size < entries.size() + entries.size() / 2) size *= 2;
+    index.Slots.assign(size, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view name = NameOf(entries[i].NameAt, entries[i].NameSize);
+        if (Lookup(index, entries, entries[i].Folder, name) >= 0) continue;  // the first of a name stands
+        size_t slot = NameHash(entries[i].Folder, name, index.Folded) & (size - 1);
+        while (index.Slots[slot] != 0) slot = (slot + 1) & (size - 1);
+        index.Slots[slot] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+const TVolumeFile* TDiscVolume::Find(std::string_view folder, std::string_view name) const {
+    int64_t at = 0;  // the root
+    while (!folder.empty() && at >= 0) {
+        if (folder.front() == '\\') folder.remove_prefix(1);
+        const std::string_view level = folder.substr(0, folder.find('\\'));
+        folder.remove_prefix(level.size());
+        if (!level.empty()) at = Lookup(FFolderNames, FFoldedFolderNames, FFolders, static_cast<uint32_t>(at), level);
+    }
+    if (at < 0) return nullptr;
+    const int64_t file = Lookup(FFileNames, FFoldedFileNames, FFiles, static_cast<uint32_t>(at), name);
+    return file < 0 ? nullptr : &FFiles[file];
 }
 
 bool ReadDiscVolume(TBlockSource& source, uint32_t sessionStart, TDiscVolume& volume, std::string& error) {
@@ -198,16 +276,10 @@ bool ReadDiscVolume(TBlockSource& source, uint32_t sessionStart, TDiscVolume& vo
     volume.Joliet = haveJoliet;
     volume.End = Little32(primary + 80);
     const unsigned char* descriptor = haveJoliet ? joliet : primary;
-    if (!TTreeReader(source, volume, error).ReadTree(descriptor + 156)) return false;
-    for (size_t i = 0; i < volume.Files.size(); ++i) {
-        volume.FExact.emplace(volume.Files[i].Path, i);
-        volume.FFolded.emplace(Folded(volume.Files[i].Path), i);
-    }
+    if (!TVolumeTreeReader(source, volume, error).ReadTree(descriptor + 156)) return false;
+    for (TDiscVolume::TNameIndex* index : {&volume.FFolderNames, &volume.FFoldedFolderNames})
+        volume.BuildIndex(*index, volume.FFolders);
+    for (TDiscVolume::TNameIndex* index : {&volume.FFileNames, &volume.FFoldedFileNames})
+        volume.BuildIndex(*index, volume.FFiles);
     return true;
-}
-
-uint32_t LastSessionStart(TSCSIDevice& device) {
-    uint8_t answer[12] = {};
-    if (!device.ReadTOC(1, false, 0, answer, sizeof answer)) return 0;
-    return uint32_t(answer[8]) << 24 | answer[9] << 16 | answer[10] << 8 | answer[11];
 }

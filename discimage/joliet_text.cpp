@@ -85,6 +85,13 @@ std::u16string JolietUnits(const std::string& text) {
     return units;
 }
 
+std::string JolietNameAsRead(const std::string& name) {
+    std::string text;
+    for (char16_t unit : JolietUnits(name)) AppendUtf8(text, unit);
+    if (!text.empty() && text.back() == '.') text.pop_back();  // "NOTES" is written "NOTES."
+    return text;
+}
+
 std::string JolietField(const std::string& text, size_t units) {
     std::u16string value = JolietUnits(text);
     value.resize(units, u' ');

@@ -18,6 +18,10 @@ void AppendJolietBytes(std::string& out, const std::string& text);
 // The units of `text`, cut or padded with blanks to `units`, as big-endian bytes.
 std::string JolietField(const std::string& text, size_t units);
 
+// The name of a file the tree is given as `name`, as a reader of the disc's Joliet tree gets it
+// back in UTF-8: what JolietUnits makes of it, without the dot after a name without extension.
+std::string JolietNameAsRead(const std::string& name);
+
 // `code` appended to `out` as UTF-8.
 void AppendUtf8(std::string& out, char32_t code);
 
