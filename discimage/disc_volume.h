@@ -74,7 +74,7 @@ private:
     std::string FNames;  // every name once, one after the other
     std::vector<TFolder> FFolders;  // the root first
     std::vector<TVolumeFile> FFiles;
-    TNameIndex FFolderNames{false}, FFoldedFolderNames{true}, FFileNames{false}, FFoldedFileNames{true};
+    TNameIndex FFolderNames{false, {}}, FFoldedFolderNames{true, {}}, FFileNames{false, {}}, FFoldedFileNames{true, {}};
 
     std::string_view NameOf(uint32_t at, uint32_t size) const { return std::string_view(FNames).substr(at, size); }
     std::string FolderPath(uint32_t folder) const;
