@@ -238,6 +238,9 @@ private:
     TAlbumNode* AddAlbumNode(std::unique_ptr<TAlbum> album);
     void MoveNodeBefore(QTreeWidgetItem* node, QTreeWidgetItem* before);
     std::string PlaceImageFile();
+    // Writes the current image to `target` as JPEG (mainform_save.cpp) and returns its size.
+    std::uint64_t WriteImageFile(const std::string& target);
+    std::string ImageSourceFile() const;
     void RemovePhotoNode(TPhotoNode* node);
     void RemoveAlbumNode(TAlbumNode* node);
     void BringToFront();

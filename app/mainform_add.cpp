@@ -5,8 +5,6 @@
 #include "busy_cursor.h"
 #include "file_names.h"
 #include "image_view.h"
-#include "jpeg_io.h"
-#include "prefs.h"
 #include "thumbnailer.h"
 
 #include <QApplication>
@@ -22,10 +20,6 @@ std::string UpperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
-}
-
-int ReadQuality() {
-    return TPrefs().Quality;
 }
 
 } // namespace
@@ -77,19 +71,19 @@ std::pair<int32_t, int32_t> TMainForm::MakeThumbnailFile(const std::string& file
 std::string TMainForm::PlaceImageFile() {
     if (FImageSource == isNew) {
         FImageFile = NextImageName(FImageDir);
-        WriteJpegFile(FWorkBitmap, FImageFile, ReadQuality());
+        WriteImageFile(FImageFile);
         return FileNamePart(FImageFile);
     }
     const std::string source = FImageFile;
     if (FolderPart(source) == FImageDir) {
-        if (FModified) WriteJpegFile(FWorkBitmap, source, ReadQuality());
+        if (FModified) WriteImageFile(source);
         return FileNamePart(source);
     }
     std::string destination = FImageDir + FileNamePart(source);
     if (TNamesInFolder(FImageDir).IsTaken(FileNamePart(source))) destination = NextImageName(FImageDir);
     if (FModified) {
+        WriteImageFile(destination);  // from the source file, so before FImageFile names the new one
         FImageFile = destination;
-        WriteJpegFile(FWorkBitmap, destination, ReadQuality());
     } else {
         std::error_code ignored;  // a failed copy is not reported; the name still stands
         fs::copy_file(source, destination, fs::copy_options::skip_existing, ignored);
@@ -138,7 +132,7 @@ void TMainForm::CommitImage(bool refresh) {
         return;
     }
     try {
-        WriteJpegFile(FWorkBitmap, PhotoImagePath(FImageFile), ReadQuality());
+        WriteImageFile(PhotoImagePath(FImageFile));
         const auto [imageSize, thumbSize] = MakeThumbnailFile(StoredFileName(FImageFile));
         RecordPhotoSizes(StoredFileName(FImageFile), imageSize, thumbSize);
         FAlbumsModified = true;

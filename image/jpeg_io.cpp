@@ -175,6 +175,18 @@ TBitmap32 ReadJpegFile(const std::string& FileName, const TDecodeLimits& Limits)
     return DecodeJpeg(data.data(), data.size(), Limits);
 }
 
+int JpegOrientation(const std::uint8_t* Data, std::size_t Size)
+{
+    TDecompressor d;
+    if (setjmp(d.errors.jump))
+        throw EJpegError(d.errors.pub.msg_code);
+    jpeg_create_decompress(&d.info);
+    jpeg_mem_src(&d.info, Data, static_cast<unsigned long>(Size));
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&d.info, TRUE);
+    return FindOrientation(d.info);
+}
+
 std::vector<std::uint8_t> EncodeJpeg(const TBitmap32& Bitmap, int Quality)
 {
     std::vector<std::uint8_t> encoded;

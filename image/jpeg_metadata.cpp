@@ -1,0 +1,165 @@
+#include "jpeg_metadata.h"
+
+#include "file_io.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <cstring>
+#include <exception>
+
+struct TPhotoMetadata::TParts {
+    Exiv2::ExifData Exif;
+    Exiv2::XmpData Xmp;
+    Exiv2::IptcData Iptc;
+    std::vector<Exiv2::byte> Icc;
+};
+
+namespace {
+
+// The library reports what it skips in damaged metadata on stderr; we leave those parts
+// out silently instead. Its XMP parser must be set up once before any use.
+void PrepareLibrary() {
+    static const bool ready = [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        return Exiv2::XmpParser::initialize();
+    }();
+    (void)ready;
+}
+
+// Sets an existing field to Text, parsed in the field's own type; absent fields stay absent.
+template <class TData, class TKey>
+void Correct(TData& data, const char* key, const std::string& text) {
+    const auto field = data.findKey(TKey(key));
+    if (field != data.end()) field->setValue(text);
+}
+
+void CorrectForPixels(TPhotoMetadata::TParts& parts, int width, int height) {
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    Correct<Exiv2::ExifData, Exiv2::ExifKey>(parts.Exif, "Exif.Image.Orientation", "1");
+    Correct<Exiv2::ExifData, Exiv2::ExifKey>(parts.Exif, "Exif.Image.ImageWidth", w);
+    Correct<Exiv2::ExifData, Exiv2::ExifKey>(parts.Exif, "Exif.Image.ImageLength", h);
+    Correct<Exiv2::ExifData, Exiv2::ExifKey>(parts.Exif, "Exif.Photo.PixelXDimension", w);
+    Correct<Exiv2::ExifData, Exiv2::ExifKey>(parts.Exif, "Exif.Photo.PixelYDimension", h);
+    Exiv2::ExifThumb(parts.Exif).erase();
+    Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.tiff.Orientation", "1");
+    Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.tiff.ImageWidth", w);
+    Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.tiff.ImageLength", h);
+    Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.exif.PixelXDimension", w);
+    Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.exif.PixelYDimension", h);
+}
+
+// Jpeg with the given parts written into it; throws what the library throws.
+std::vector<std::uint8_t> WriteParts(const std::vector<std::uint8_t>& jpeg, const TPhotoMetadata::TParts& parts) {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size()));
+    image->setExifData(parts.Exif);
+    image->setXmpData(parts.Xmp);
+    image->setIptcData(parts.Iptc);
+    if (!parts.Icc.empty()) {
+        Exiv2::DataBuf icc(parts.Icc.data(), long(parts.Icc.size()));
+        image->setIccProfile(icc, false);
+    }
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.open();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const std::size_t size = io.size();
+    const Exiv2::byte* data = io.mmap();
+    std::vector<std::uint8_t> written(data, data + size);
+    io.munmap();
+    io.close();
+    return written;
+}
+
+// A JPEG's header segments (up to the image data) without its EXIF blocks, which the library
+// refuses whole when their TIFF header is damaged, taking the intact parts with them.
+std::vector<std::uint8_t> JpegHeaderWithoutExif(const std::uint8_t* data, std::size_t size) {
+    static const std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    std::vector<std::uint8_t> kept(data, data + std::min<std::size_t>(size, 2));
+    std::size_t at = 2;
+    while (at + 4 <= size && data[at] == 0xFF) {
+        const std::uint8_t marker = data[at + 1];
+        if (marker == 0xDA || marker == 0xD9) break;  // image data or end: no more metadata
+        const std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2 || at + 2 + length > size) break;
+        const bool exif = marker == 0xE1 && length >= 2 + sizeof kExif && std::memcmp(data + at + 4, kExif, sizeof kExif) == 0;
+        if (!exif) kept.insert(kept.end(), data + at, data + at + 2 + length);
+        at += 2 + length;
+    }
+    const std::uint8_t end[2] = {0xFF, 0xD9};
+    kept.insert(kept.end(), end, end + 2);
+    return kept;
+}
+
+Exiv2::Image::AutoPtr ReadImageMetadata(const std::uint8_t* data, std::size_t size) {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+    image->readMetadata();
+    return image;
+}
+
+}  // namespace
+
+TPhotoMetadata TPhotoMetadata::FromData(const std::uint8_t* Data, std::size_t Size) {
+    TPhotoMetadata metadata;
+    if (Data == nullptr || Size == 0) return metadata;
+    PrepareLibrary();
+    try {
+        Exiv2::Image::AutoPtr image;
+        try {
+            image = ReadImageMetadata(Data, Size);
+        } catch (const std::exception&) {
+            if (Exiv2::ImageFactory::getType(Data, long(Size)) != Exiv2::ImageType::jpeg) throw;
+            const std::vector<std::uint8_t> header = JpegHeaderWithoutExif(Data, Size);
+            image = ReadImageMetadata(header.data(), header.size());
+        }
+        auto parts = std::make_shared<TParts>();
+        parts->Exif = image->exifData();
+        parts->Xmp = image->xmpData();
+        parts->Iptc = image->iptcData();
+        if (image->iccProfileDefined()) {
+            const Exiv2::DataBuf* icc = image->iccProfile();
+            parts->Icc.assign(icc->pData_, icc->pData_ + icc->size_);
+        }
+        if (!parts->Exif.empty() || !parts->Xmp.empty() || !parts->Iptc.empty() || !parts->Icc.empty())
+            metadata.FParts = std::move(parts);
+    } catch (const std::exception&) {
+        // unreadable or unknown to the library: no metadata
+    }
+    return metadata;
+}
+
+TPhotoMetadata TPhotoMetadata::FromFile(const std::string& FileName) {
+    try {
+        const std::vector<std::uint8_t> data = ReadWholeFile(FileName);
+        return FromData(data.data(), data.size());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// A part that the library cannot write (damaged EXIF, a block too large for its marker)
+// is dropped and the rest tried again: EXIF first, as it is the part most often damaged,
+// then XMP and IPTC, and last the colour profile alone.
+std::vector<std::uint8_t> TPhotoMetadata::AddTo(std::vector<std::uint8_t> Jpeg, int Width, int Height) const {
+    if (Empty()) return Jpeg;
+    PrepareLibrary();
+    TParts parts = *FParts;
+    try {
+        CorrectForPixels(parts, Width, Height);
+    } catch (const std::exception&) {
+        parts.Exif.clear();
+        parts.Xmp.clear();
+    }
+    for (int attempts = 3; attempts > 0; --attempts) {
+        try {
+            return WriteParts(Jpeg, parts);
+        } catch (const std::exception&) {
+            if (!parts.Exif.empty()) {
+                parts.Exif.clear();
+            } else {
+                parts.Xmp.clear();
+                parts.Iptc.clear();
+            }
+        }
+    }
+    return Jpeg;
+}
