@@ -16,7 +16,6 @@
 #include <array>
 #include <cstdio>
 #include <functional>
-#include <jpeglib.h>
 #include <optional>
 #include <set>
 
@@ -65,26 +64,6 @@ TBitmap32 GreyBlocks(int width, int height) {
             bitmap.SetPixel(x, y, Color32(level, level, level));
         }
     return bitmap;
-}
-
-using TQuantTables = std::vector<std::array<unsigned, DCTSIZE2>>;
-
-// The quantisation tables of a JPEG in natural order, transposed when asked.
-TQuantTables QuantTables(const std::vector<std::uint8_t>& jpeg, bool transposed = false) {
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&info, TRUE);
-    TQuantTables tables;
-    for (const JQUANT_TBL* table : info.quant_tbl_ptrs) {
-        if (table == nullptr) continue;
-        std::array<unsigned, DCTSIZE2>& values = tables.emplace_back();
-        for (int i = 0; i < DCTSIZE2; ++i) values[std::size_t(transposed ? i % 8 * 8 + i / 8 : i)] = table->quantval[i];
-    }
-    jpeg_destroy_decompress(&info);
-    return tables;
 }
 
 bool IsTurnField(const std::string& key) {

@@ -6,6 +6,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cstdio>
+#include <jpeglib.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -104,4 +105,21 @@ std::vector<std::uint8_t> EmbeddedIccProfile(const std::vector<std::uint8_t>& Jp
     if (!image->iccProfileDefined()) return {};
     const Exiv2::DataBuf* icc = image->iccProfile();
     return std::vector<std::uint8_t>(icc->pData_, icc->pData_ + icc->size_);
+}
+
+TQuantTables QuantTables(const std::vector<std::uint8_t>& Jpeg, bool Transposed) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, Jpeg.data(), static_cast<unsigned long>(Jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    TQuantTables tables;
+    for (const JQUANT_TBL* table : info.quant_tbl_ptrs) {
+        if (table == nullptr) continue;
+        std::array<unsigned, 64>& values = tables.emplace_back();
+        for (int i = 0; i < 64; ++i) values[std::size_t(Transposed ? i % 8 * 8 + i / 8 : i)] = table->quantval[i];
+    }
+    jpeg_destroy_decompress(&info);
+    return tables;
 }

@@ -6,6 +6,7 @@
 #include "bitmap32.h"
 
 #include <cstdint>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,3 +23,8 @@ std::multimap<std::string, std::string> ExivFields(const std::vector<std::uint8_
 
 // The ICC profile embedded in Jpeg, empty when none.
 std::vector<std::uint8_t> EmbeddedIccProfile(const std::vector<std::uint8_t>& Jpeg);
+
+// The quantisation tables of a JPEG in natural order, transposed when asked (as a turn that
+// swaps rows and columns turns them).
+using TQuantTables = std::vector<std::array<unsigned, 64>>;
+TQuantTables QuantTables(const std::vector<std::uint8_t>& Jpeg, bool Transposed = false);
