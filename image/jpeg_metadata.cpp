@@ -2,17 +2,10 @@
 
 #include "file_io.h"
 
-#include <exiv2/exiv2.hpp>
+#include "metadata_parts.h"
 
 #include <cstring>
 #include <exception>
-
-struct TPhotoMetadata::TParts {
-    Exiv2::ExifData Exif;
-    Exiv2::XmpData Xmp;
-    Exiv2::IptcData Iptc;
-    std::vector<Exiv2::byte> Icc;
-};
 
 namespace {
 

@@ -30,7 +30,9 @@ public:
     // Jpeg comes back as it was.
     std::vector<std::uint8_t> AddTo(std::vector<std::uint8_t> Jpeg, int Width, int Height) const;
 
+    // The parts as the metadata library holds them (metadata_parts.h); null when Empty.
     struct TParts;
+    const TParts* Parts() const { return FParts.get(); }
 
 private:
     std::shared_ptr<const TParts> FParts;
