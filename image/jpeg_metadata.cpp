@@ -41,9 +41,13 @@ void CorrectForPixels(TPhotoMetadata::TParts& parts, int width, int height) {
     Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.exif.PixelYDimension", h);
 }
 
+std::unique_ptr<Exiv2::Image> OpenImage(const std::uint8_t* data, std::size_t size) {
+    return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(data, long(size)).release());
+}
+
 // Jpeg with the given parts written into it; throws what the library throws.
 std::vector<std::uint8_t> WriteParts(const std::vector<std::uint8_t>& jpeg, const TPhotoMetadata::TParts& parts) {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size()));
+    const std::unique_ptr<Exiv2::Image> image = OpenImage(jpeg.data(), jpeg.size());
     image->setExifData(parts.Exif);
     image->setXmpData(parts.Xmp);
     image->setIptcData(parts.Iptc);
@@ -83,8 +87,8 @@ std::vector<std::uint8_t> JpegHeaderWithoutExif(const std::uint8_t* data, std::s
     return kept;
 }
 
-Exiv2::Image::AutoPtr ReadImageMetadata(const std::uint8_t* data, std::size_t size) {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+std::unique_ptr<Exiv2::Image> ReadImageMetadata(const std::uint8_t* data, std::size_t size) {
+    std::unique_ptr<Exiv2::Image> image = OpenImage(data, size);
     image->readMetadata();
     return image;
 }
@@ -96,7 +100,7 @@ TPhotoMetadata TPhotoMetadata::FromData(const std::uint8_t* Data, std::size_t Si
     if (Data == nullptr || Size == 0) return metadata;
     PrepareLibrary();
     try {
-        Exiv2::Image::AutoPtr image;
+        std::unique_ptr<Exiv2::Image> image;
         try {
             image = ReadImageMetadata(Data, Size);
         } catch (const std::exception&) {
