@@ -96,13 +96,13 @@ public:
     // ---- actions and menu items ----
     QAction *A_FitWidth, *A_FitHeight, *A_OriginalSize, *A_FlipH, *A_FlipV, *A_RotateL,
         *A_RotateR, *A_Brightness, *A_ApplyRotation, *A_Discard, *A_ApplyCrop, *A_NewAlbum,
-        *A_CreateCD, *A_SaveAlbums, *A_Scan, *A_NewImage, *A_SaveImage, *A_Undo, *A_Redo;
+        *A_CreateCD, *A_SaveAlbums, *A_Scan, *A_NewImage, *A_SaveImage, *A_Undo, *A_Redo, *A_PhotoInfo;
     QAction *tbExit, *tbCrop;
     QAction *FilePrefs, *FileTools, *PositionTools, *ModifyTools, *FileExit;
     QAction *HelpContents, *HelpAbout;
     QMenu* ScanSourceItem = nullptr;
     QMenu* FTreeMenu = nullptr;
-    QAction *TreeNewAlbum, *TreeEdit, *TreeDelete, *TreeShowImage;
+    QAction *TreeNewAlbum, *TreeEdit, *TreeDelete, *TreeShowImage, *TreeInfo;
     QMenu* FPhotoMenu = nullptr;
     QAction *PhotoMove, *PhotoCopy;
     QIcon FTreeImages[3];  // album closed, album open, photo
@@ -241,6 +241,9 @@ private:
     // Writes the current image to `target` as JPEG (mainform_save.cpp) and returns its size.
     std::uint64_t WriteImageFile(const std::string& target);
     std::string ImageSourceFile() const;
+    // "Photo Information" of the current image, or of the photo selected in the tree.
+    void ShowImageInformation();
+    void TreeInfoClick();
     void RemovePhotoNode(TPhotoNode* node);
     void RemoveAlbumNode(TAlbumNode* node);
     void BringToFront();

@@ -1,7 +1,9 @@
 // Writing the current image as a JPEG file that keeps its source file's metadata, and its
-// compressed data when it was only turned and flipped.
+// compressed data when it was only turned and flipped; and showing what that metadata says.
 #include "mainform.h"
 
+#include "album_nodes.h"
+#include "photo_facts.h"
 #include "photo_writer.h"
 #include "prefs.h"
 
@@ -19,4 +21,24 @@ std::string TMainForm::ImageSourceFile() const {
 
 std::uint64_t TMainForm::WriteImageFile(const std::string& target) {
     return WritePhotoJpeg(FWorkBitmap, target, TPrefs().Quality, ImageSourceFile(), FHistory.LosslessStepsSinceSaved());
+}
+
+// The current image's size is the one shown, edits included; the rest comes from its file.
+void TMainForm::ShowImageInformation() {
+    if (FWorkBitmap.Empty()) return;
+    const std::string source = ImageSourceFile();
+    TPhotoInfo info = source.empty() ? TPhotoInfo() : ReadPhotoInfo(source);
+    info.Width = FWorkBitmap.Width();
+    info.Height = FWorkBitmap.Height();
+    FPrompts->PhotoInformation(this, info);
+}
+
+void TMainForm::TreeInfoClick() {
+    TPhotoNode* photo = AsPhotoNode(SelectedNode());
+    if (!photo) return;
+    try {
+        FPrompts->PhotoInformation(this, ReadPhotoInfo(PhotoImagePath(photo->Photo().FileName)));
+    } catch (const std::exception& error) {
+        FPrompts->ShowError(this, QString::fromStdString(error.what()));
+    }
 }

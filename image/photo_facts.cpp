@@ -1,5 +1,7 @@
 #include "photo_facts.h"
 
+#include "file_io.h"
+#include "jpeg_io.h"
 #include "metadata_parts.h"
 
 #include <charconv>
@@ -102,4 +104,26 @@ std::string PositionText(const TGeoPosition& Position) {
 
 std::string GeoUri(const TGeoPosition& Position) {
     return "geo:" + Number(Position.Latitude, 6) + "," + Number(Position.Longitude, 6);
+}
+
+TPhotoInfo ReadPhotoInfo(const std::string& FileName) {
+    TPhotoInfo info;
+    info.FileName = FileName.substr(FileName.find_last_of('/') + 1);
+    std::vector<std::uint8_t> data;
+    try {
+        data = ReadWholeFile(FileName);
+    } catch (const std::exception&) {
+        return info;
+    }
+    info.FileSize = data.size();
+    const TPhotoMetadata metadata = TPhotoMetadata::FromData(data.data(), data.size());
+    info.Facts = PhotoFactsOf(metadata);
+    try {
+        const TPixelSize size = JpegPixelSize(data.data(), data.size());
+        info.Width = size.Width;
+        info.Height = size.Height;
+    } catch (const std::exception&) {
+        // not a JPEG we can read: no size
+    }
+    return info;
 }

@@ -4,6 +4,7 @@
 
 #include "jpeg_metadata.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,17 @@ struct TPhotoFacts {
 };
 
 TPhotoFacts PhotoFactsOf(const TPhotoMetadata& Metadata);
+
+// What the "Photo Information" window shows of a picture file.
+struct TPhotoInfo {
+    std::string FileName;  // without its folder; empty for scanned and new pictures
+    int Width = 0, Height = 0;  // as the picture is shown (stood upright); 0 when unknown
+    std::uint64_t FileSize = 0;
+    TPhotoFacts Facts;
+};
+
+// The information of a picture file; what cannot be read of it is left empty.
+TPhotoInfo ReadPhotoInfo(const std::string& FileName);
 
 // The position as "48.8567, 2.2944" and as a geo: link (RFC 5870).
 std::string PositionText(const TGeoPosition& Position);

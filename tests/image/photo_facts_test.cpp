@@ -72,3 +72,21 @@ TEST(PhotoFacts, PositionsSouthAndWestAndNonsense) {
         EXPECT_EQ(facts.CameraModel, "FT-100") << "the other facts stand";
     }
 }
+
+TEST(PhotoFacts, InfoOfAFileStandsItUpright) {
+    TScratchFolder folder;
+    const std::vector<std::uint8_t> sideways = SamplePhoto(NoisePicture(64, 48, 1), 80, 6);
+    WriteBytes(folder.File("camera.jpg"), sideways);
+    const TPhotoInfo info = ReadPhotoInfo(folder.File("camera.jpg"));
+    EXPECT_EQ(info.FileName, "camera.jpg");
+    EXPECT_EQ(info.Width, 48);
+    EXPECT_EQ(info.Height, 64);
+    EXPECT_EQ(info.FileSize, sideways.size());
+    EXPECT_EQ(info.Facts.DateTaken, "2024-05-17 14:03:21");
+
+    const TPhotoInfo missing = ReadPhotoInfo(folder.File("gone.jpg"));
+    EXPECT_EQ(missing.FileName, "gone.jpg");
+    EXPECT_EQ(missing.Width, 0);
+    EXPECT_EQ(missing.FileSize, 0u);
+    EXPECT_EQ(missing.Facts.CameraMake, "");
+}

@@ -82,3 +82,34 @@ TEST_F(MainFormTest, AddedPicturesCarryTheirSourcesMetadataOnly) {
     window.TakeImage(NoisePicture(32, 24, 1), isNew, "", true);
     EXPECT_TRUE(ExivFields(addToAlbum("Scanned")).empty());
 }
+
+// The current image's information has its shown size; the tree's is read from the file.
+TEST_F(MainFormTest, PhotoInformationOfTheImageAndOfATreePhoto) {
+    WriteAlbum("a.alb", "Trip", 0, {"Beach"});
+    const std::vector<std::uint8_t> photo = SamplePhoto(NoisePicture(64, 48, 8), 93, 1);
+    WriteBytes(Folders.ImageDir + "Beach.jpg", photo);
+    TMainForm& window = Open();
+    EXPECT_FALSE(window.A_PhotoInfo->isEnabled()) << "no image";
+    EXPECT_EQ(window.A_PhotoInfo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+
+    window.SelectNode(window.FAlbumTree->topLevelItem(0));
+    window.FTreeMenuPopup();
+    EXPECT_FALSE(window.TreeInfo->isEnabled()) << "an album has no photo information";
+    window.SelectNode(window.FAlbumTree->topLevelItem(0)->child(0));
+    window.FTreeMenuPopup();
+    ASSERT_TRUE(window.TreeInfo->isEnabled());
+    window.TreeInfo->trigger();
+    ASSERT_EQ(Prompts->Asked.count("Photo Information"), 1);
+    EXPECT_EQ(Prompts->ShownInfo.FileName, "Beach.jpg");
+    EXPECT_EQ(Prompts->ShownInfo.Width, 64);
+    EXPECT_EQ(Prompts->ShownInfo.FileSize, photo.size());
+    EXPECT_EQ(Prompts->ShownInfo.Facts.CameraModel, "FT-100");
+
+    window.ShowPhoto();
+    window.A_RotateL->trigger();
+    ASSERT_TRUE(window.A_PhotoInfo->isEnabled());
+    window.A_PhotoInfo->trigger();
+    ASSERT_EQ(Prompts->Asked.count("Photo Information"), 2);
+    EXPECT_EQ(Prompts->ShownInfo.Width, 48) << "as the turned image is shown";
+    EXPECT_EQ(Prompts->ShownInfo.Facts.DateTaken, "2024-05-17 14:03:21");
+}
