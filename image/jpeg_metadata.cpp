@@ -67,9 +67,11 @@ std::vector<std::uint8_t> WriteParts(const std::vector<std::uint8_t>& jpeg, cons
     return written;
 }
 
-// A JPEG's header segments (up to the image data) without its EXIF blocks, which the library
-// refuses whole when their TIFF header is damaged, taking the intact parts with them.
-std::vector<std::uint8_t> JpegHeaderWithoutExif(const std::uint8_t* data, std::size_t size) {
+// A JPEG's header segments (up to the image data, or as far as they are complete), where the
+// metadata lies: the library then reads no more than that. Without its EXIF blocks when asked,
+// which the library refuses whole when their TIFF header is damaged, taking the intact parts
+// with them.
+std::vector<std::uint8_t> JpegHeader(const std::uint8_t* data, std::size_t size, bool withExif) {
     static const std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
     std::vector<std::uint8_t> kept(data, data + std::min<std::size_t>(size, 2));
     std::size_t at = 2;
@@ -79,7 +81,7 @@ std::vector<std::uint8_t> JpegHeaderWithoutExif(const std::uint8_t* data, std::s
         const std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
         if (length < 2 || at + 2 + length > size) break;
         const bool exif = marker == 0xE1 && length >= 2 + sizeof kExif && std::memcmp(data + at + 4, kExif, sizeof kExif) == 0;
-        if (!exif) kept.insert(kept.end(), data + at, data + at + 2 + length);
+        if (withExif || !exif) kept.insert(kept.end(), data + at, data + at + 2 + length);
         at += 2 + length;
     }
     const std::uint8_t end[2] = {0xFF, 0xD9};
@@ -101,12 +103,16 @@ TPhotoMetadata TPhotoMetadata::FromData(const std::uint8_t* Data, std::size_t Si
     PrepareLibrary();
     try {
         std::unique_ptr<Exiv2::Image> image;
-        try {
+        if (Exiv2::ImageFactory::getType(Data, long(Size)) != Exiv2::ImageType::jpeg) {
             image = ReadImageMetadata(Data, Size);
-        } catch (const std::exception&) {
-            if (Exiv2::ImageFactory::getType(Data, long(Size)) != Exiv2::ImageType::jpeg) throw;
-            const std::vector<std::uint8_t> header = JpegHeaderWithoutExif(Data, Size);
-            image = ReadImageMetadata(header.data(), header.size());
+        } else {
+            try {
+                const std::vector<std::uint8_t> header = JpegHeader(Data, Size, true);
+                image = ReadImageMetadata(header.data(), header.size());
+            } catch (const std::exception&) {
+                const std::vector<std::uint8_t> header = JpegHeader(Data, Size, false);
+                image = ReadImageMetadata(header.data(), header.size());
+            }
         }
         auto parts = std::make_shared<TParts>();
         parts->Exif = image->exifData();

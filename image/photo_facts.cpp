@@ -4,7 +4,9 @@
 #include "jpeg_io.h"
 #include "metadata_parts.h"
 
+#include <cctype>
 #include <charconv>
+#include <fstream>
 
 namespace {
 
@@ -126,4 +128,27 @@ TPhotoInfo ReadPhotoInfo(const std::string& FileName) {
         // not a JPEG we can read: no size
     }
     return info;
+}
+
+namespace {
+
+bool IsStandardDate(const std::string& date) {
+    static const char kForm[] = "dddd-dd-dd dd:dd:dd";
+    if (date.size() != sizeof kForm - 1) return false;
+    for (std::size_t i = 0; i < date.size(); ++i)
+        if (kForm[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(date[i])) : date[i] != kForm[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string PhotoDateTaken(const std::string& FileName) {
+    // The EXIF block is at most 64 KB and comes early; this leaves room for others before it.
+    constexpr std::size_t kHeaderBytes = 256 * 1024;
+    std::ifstream file(FileName, std::ios::binary);
+    std::vector<std::uint8_t> start(kHeaderBytes);
+    file.read(reinterpret_cast<char*>(start.data()), std::streamsize(start.size()));
+    start.resize(std::size_t(file.gcount()));
+    const std::string date = PhotoFactsOf(TPhotoMetadata::FromData(start.data(), start.size())).DateTaken;
+    return IsStandardDate(date) ? date : std::string();
 }

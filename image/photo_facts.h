@@ -36,6 +36,10 @@ struct TPhotoInfo {
 // The information of a picture file; what cannot be read of it is left empty.
 TPhotoInfo ReadPhotoInfo(const std::string& FileName);
 
+// The date a JPEG file says its photo was taken, as "2024-05-17 14:03:21"; empty when it
+// does not say so in that form. Reads no more than the file's start, where its header lies.
+std::string PhotoDateTaken(const std::string& FileName);
+
 // The position as "48.8567, 2.2944" and as a geo: link (RFC 5870).
 std::string PositionText(const TGeoPosition& Position);
 std::string GeoUri(const TGeoPosition& Position);

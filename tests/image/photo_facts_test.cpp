@@ -90,3 +90,22 @@ TEST(PhotoFacts, InfoOfAFileStandsItUpright) {
     EXPECT_EQ(missing.FileSize, 0u);
     EXPECT_EQ(missing.Facts.CameraMake, "");
 }
+
+TEST(PhotoFacts, DateTakenOfAFileOnlyInItsStandardForm) {
+    TScratchFolder folder;
+    const struct {
+        const char* Name;
+        std::vector<std::uint8_t> Contents;
+        const char* Expected;
+    } cases[] = {
+        {"camera.jpg", SamplePhoto(NoisePicture(16, 16, 1), 80, 1), "2024-05-17 14:03:21"},
+        {"written.jpg", SampleWith({{"Exif.Photo.DateTimeOriginal", "about <noon>"}}), ""},
+        {"plain.jpg", EncodeJpeg(NoisePicture(16, 16, 1), 80), ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        WriteBytes(folder.File(test.Name), test.Contents);
+        EXPECT_EQ(PhotoDateTaken(folder.File(test.Name)), test.Expected);
+    }
+    EXPECT_EQ(PhotoDateTaken(folder.File("gone.jpg")), "");
+}
