@@ -68,25 +68,46 @@ std::vector<std::uint8_t> WriteParts(const std::vector<std::uint8_t>& jpeg, cons
 }
 
 // A JPEG's header segments (up to the image data, or as far as they are complete), where the
-// metadata lies: the library then reads no more than that. Without its EXIF blocks when asked,
-// which the library refuses whole when their TIFF header is damaged, taking the intact parts
-// with them.
-std::vector<std::uint8_t> JpegHeader(const std::uint8_t* data, std::size_t size, bool withExif) {
+// metadata lies, closed by an end marker: the library then reads no more than that. Without
+// its EXIF blocks when asked, which the library refuses whole when their TIFF header is
+// damaged, taking the intact parts with them.
+struct TJpegHeader {
+    std::vector<std::uint8_t> Segments;
+    std::size_t ImageData = 0;  // where the image data start (their SOS marker); 0 when not reached
+};
+
+TJpegHeader JpegHeader(const std::uint8_t* data, std::size_t size, bool withExif) {
     static const std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
-    std::vector<std::uint8_t> kept(data, data + std::min<std::size_t>(size, 2));
+    TJpegHeader header;
+    header.Segments.assign(data, data + std::min<std::size_t>(size, 2));
     std::size_t at = 2;
     while (at + 4 <= size && data[at] == 0xFF) {
         const std::uint8_t marker = data[at + 1];
+        if (marker == 0xDA) header.ImageData = at;
         if (marker == 0xDA || marker == 0xD9) break;  // image data or end: no more metadata
         const std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
         if (length < 2 || at + 2 + length > size) break;
         const bool exif = marker == 0xE1 && length >= 2 + sizeof kExif && std::memcmp(data + at + 4, kExif, sizeof kExif) == 0;
-        if (withExif || !exif) kept.insert(kept.end(), data + at, data + at + 2 + length);
+        if (withExif || !exif) header.Segments.insert(header.Segments.end(), data + at, data + at + 2 + length);
         at += 2 + length;
     }
     const std::uint8_t end[2] = {0xFF, 0xD9};
-    kept.insert(kept.end(), end, end + 2);
-    return kept;
+    header.Segments.insert(header.Segments.end(), end, end + 2);
+    return header;
+}
+
+// Jpeg with the parts written into it. The library rewrites all of what it is given, a copy
+// of the photo's megabytes each time; so it is given the header alone, and the image data
+// are joined on after what it writes.
+std::vector<std::uint8_t> WriteInto(const std::vector<std::uint8_t>& jpeg, const TPhotoMetadata::TParts& parts) {
+    const TJpegHeader header = JpegHeader(jpeg.data(), jpeg.size(), true);
+    if (header.ImageData == 0) return WriteParts(jpeg, parts);
+    std::vector<std::uint8_t> written = WriteParts(header.Segments, parts);
+    if (written.size() < 2 || written[written.size() - 2] != 0xFF || written.back() != 0xD9)
+        return WriteParts(jpeg, parts);
+    written.resize(written.size() - 2);  // the end marker the header was given
+    written.insert(written.end(), jpeg.begin() + std::ptrdiff_t(header.ImageData), jpeg.end());
+    return written;
 }
 
 std::unique_ptr<Exiv2::Image> ReadImageMetadata(const std::uint8_t* data, std::size_t size) {
@@ -107,10 +128,10 @@ TPhotoMetadata TPhotoMetadata::FromData(const std::uint8_t* Data, std::size_t Si
             image = ReadImageMetadata(Data, Size);
         } else {
             try {
-                const std::vector<std::uint8_t> header = JpegHeader(Data, Size, true);
+                const std::vector<std::uint8_t> header = JpegHeader(Data, Size, true).Segments;
                 image = ReadImageMetadata(header.data(), header.size());
             } catch (const std::exception&) {
-                const std::vector<std::uint8_t> header = JpegHeader(Data, Size, false);
+                const std::vector<std::uint8_t> header = JpegHeader(Data, Size, false).Segments;
                 image = ReadImageMetadata(header.data(), header.size());
             }
         }
@@ -154,7 +175,7 @@ std::vector<std::uint8_t> TPhotoMetadata::AddTo(std::vector<std::uint8_t> Jpeg, 
     }
     for (int attempts = 3; attempts > 0; --attempts) {
         try {
-            return WriteParts(Jpeg, parts);
+            return WriteInto(Jpeg, parts);
         } catch (const std::exception&) {
             if (!parts.Exif.empty()) {
                 parts.Exif.clear();
