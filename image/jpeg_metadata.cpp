@@ -1,11 +1,10 @@
 #include "jpeg_metadata.h"
 
-#include "file_io.h"
-
 #include "metadata_parts.h"
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -21,24 +20,22 @@ void PrepareLibrary() {
 
 // Sets an existing field to Text, parsed in the field's own type; absent fields stay absent.
 template <class TData, class TKey>
-void Correct(TData& data, const char* key, const std::string& text) {
-    const auto field = data.findKey(TKey(key));
+void Correct(TData& data, const TKey& key, const std::string& text) {
+    const auto field = data.findKey(key);
     if (field != data.end()) field->setValue(text);
 }
 
 void CorrectForPixels(TPhotoMetadata::TParts& parts, int width, int height) {
     const std::string w = std::to_string(width), h = std::to_string(height);
-    Correct<Exiv2::ExifData, Exiv2::ExifKey>(parts.Exif, "Exif.Image.Orientation", "1");
-    Correct<Exiv2::ExifData, Exiv2::ExifKey>(parts.Exif, "Exif.Image.ImageWidth", w);
-    Correct<Exiv2::ExifData, Exiv2::ExifKey>(parts.Exif, "Exif.Image.ImageLength", h);
-    Correct<Exiv2::ExifData, Exiv2::ExifKey>(parts.Exif, "Exif.Photo.PixelXDimension", w);
-    Correct<Exiv2::ExifData, Exiv2::ExifKey>(parts.Exif, "Exif.Photo.PixelYDimension", h);
+    for (const auto& [key, text] : {std::pair{"Exif.Image.Orientation", "1"}, {"Exif.Image.ImageWidth", w.c_str()},
+                                    {"Exif.Image.ImageLength", h.c_str()}, {"Exif.Photo.PixelXDimension", w.c_str()},
+                                    {"Exif.Photo.PixelYDimension", h.c_str()}})
+        Correct(parts.Exif, Exiv2::ExifKey(key), text);
+    for (const auto& [key, text] : {std::pair{"Xmp.tiff.Orientation", "1"}, {"Xmp.tiff.ImageWidth", w.c_str()},
+                                    {"Xmp.tiff.ImageLength", h.c_str()}, {"Xmp.exif.PixelXDimension", w.c_str()},
+                                    {"Xmp.exif.PixelYDimension", h.c_str()}})
+        Correct(parts.Xmp, Exiv2::XmpKey(key), text);
     Exiv2::ExifThumb(parts.Exif).erase();
-    Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.tiff.Orientation", "1");
-    Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.tiff.ImageWidth", w);
-    Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.tiff.ImageLength", h);
-    Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.exif.PixelXDimension", w);
-    Correct<Exiv2::XmpData, Exiv2::XmpKey>(parts.Xmp, "Xmp.exif.PixelYDimension", h);
 }
 
 std::unique_ptr<Exiv2::Image> OpenImage(const std::uint8_t* data, std::size_t size) {
@@ -149,15 +146,6 @@ TPhotoMetadata TPhotoMetadata::FromData(const std::uint8_t* Data, std::size_t Si
         // unreadable or unknown to the library: no metadata
     }
     return metadata;
-}
-
-TPhotoMetadata TPhotoMetadata::FromFile(const std::string& FileName) {
-    try {
-        const std::vector<std::uint8_t> data = ReadWholeFile(FileName);
-        return FromData(data.data(), data.size());
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 // A part that the library cannot write (damaged EXIF, a block too large for its marker)

@@ -21,8 +21,6 @@ public:
     // The metadata of a picture file's contents, any format the metadata library reads. Of a
     // JPEG the header is enough (the start of the file up to its image data).
     static TPhotoMetadata FromData(const std::uint8_t* Data, std::size_t Size);
-    // The same from a file; a file that is missing or unreadable gives no metadata.
-    static TPhotoMetadata FromFile(const std::string& FileName);
 
     bool Empty() const { return FParts == nullptr; }
 
