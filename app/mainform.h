@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ class TScanSourceList;
 class TAlbumNode;
 class TPhoto;
 class TPhotoNode;
+struct TPhotoInfo;
 class TImgView32;
 class TUpDown;
 class TPJRegWdwState;
@@ -244,6 +246,7 @@ private:
     // "Photo Information" of the current image, or of the photo selected in the tree.
     void ShowImageInformation();
     void TreeInfoClick();
+    void ShowPhotoInformation(const std::function<TPhotoInfo()>& read);
     void RemovePhotoNode(TPhotoNode* node);
     void RemoveAlbumNode(TAlbumNode* node);
     void BringToFront();

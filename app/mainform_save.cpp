@@ -7,6 +7,8 @@
 #include "photo_writer.h"
 #include "prefs.h"
 
+#include <functional>
+
 // The file whose contents match the image as loaded or last saved; none for scanned and
 // new images, which carry no metadata.
 std::string TMainForm::ImageSourceFile() const {
@@ -26,18 +28,24 @@ std::uint64_t TMainForm::WriteImageFile(const std::string& target) {
 // The current image's size is the one shown, edits included; the rest comes from its file.
 void TMainForm::ShowImageInformation() {
     if (FWorkBitmap.Empty()) return;
-    const std::string source = ImageSourceFile();
-    TPhotoInfo info = source.empty() ? TPhotoInfo() : ReadPhotoInfo(source);
-    info.Width = FWorkBitmap.Width();
-    info.Height = FWorkBitmap.Height();
-    FPrompts->PhotoInformation(this, info);
+    ShowPhotoInformation([this] {
+        const std::string source = ImageSourceFile();
+        TPhotoInfo info = source.empty() ? TPhotoInfo() : ReadPhotoInfo(source);
+        info.Width = FWorkBitmap.Width();
+        info.Height = FWorkBitmap.Height();
+        return info;
+    });
 }
 
 void TMainForm::TreeInfoClick() {
-    TPhotoNode* photo = AsPhotoNode(SelectedNode());
-    if (!photo) return;
+    if (TPhotoNode* photo = AsPhotoNode(SelectedNode()))
+        ShowPhotoInformation([&] { return ReadPhotoInfo(PhotoImagePath(photo->Photo().FileName)); });
+}
+
+// A photo whose stored name is damaged names no file: the error box says so.
+void TMainForm::ShowPhotoInformation(const std::function<TPhotoInfo()>& read) {
     try {
-        FPrompts->PhotoInformation(this, ReadPhotoInfo(PhotoImagePath(photo->Photo().FileName)));
+        FPrompts->PhotoInformation(this, read());
     } catch (const std::exception& error) {
         FPrompts->ShowError(this, QString::fromStdString(error.what()));
     }

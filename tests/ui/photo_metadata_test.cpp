@@ -113,3 +113,14 @@ TEST_F(MainFormTest, PhotoInformationOfTheImageAndOfATreePhoto) {
     EXPECT_EQ(Prompts->ShownInfo.Width, 48) << "as the turned image is shown";
     EXPECT_EQ(Prompts->ShownInfo.Facts.DateTaken, "2024-05-17 14:03:21");
 }
+
+TEST_F(MainFormTest, PhotoInformationOfADamagedNameIsAnError) {
+    WriteAlbumStoring("a.alb", "Trip", 0, {{"Broken", ".."}});
+    TMainForm& window = Open();
+    window.SelectNode(window.FAlbumTree->topLevelItem(0)->child(0));
+    window.FTreeMenuPopup();
+    window.TreeInfo->trigger();
+    EXPECT_EQ(Prompts->Asked.count("Photo Information"), 0);
+    ASSERT_EQ(Prompts->Errors.size(), 1);
+    EXPECT_TRUE(Prompts->Errors[0].contains("does not name a file")) << Prompts->Errors[0].toStdString();
+}
