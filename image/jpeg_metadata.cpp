@@ -4,16 +4,25 @@
 
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 namespace {
 
+// The library's XMP parser is not safe on two threads at once (the disc's web pages read
+// photos' dates on a thread of their own); it takes this lock around its work.
+void LockXmp(void* mutex, bool lock) {
+    if (lock) static_cast<std::mutex*>(mutex)->lock();
+    else static_cast<std::mutex*>(mutex)->unlock();
+}
+
 // The library reports what it skips in damaged metadata on stderr; we leave those parts
 // out silently instead. Its XMP parser must be set up once before any use.
 void PrepareLibrary() {
+    static std::mutex xmpLock;
     static const bool ready = [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        return Exiv2::XmpParser::initialize();
+        return Exiv2::XmpParser::initialize(LockXmp, &xmpLock);
     }();
     (void)ready;
 }
