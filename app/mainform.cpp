@@ -155,7 +155,7 @@ void TMainForm::UpdateActions() {
     const bool imageShown = ready && FImgView->HasImage();
     const bool treeFilled = FAlbumTree->topLevelItemCount() > 0;
     for (QAction* action : {A_FitWidth, A_FitHeight, A_OriginalSize, A_FlipH, A_FlipV, A_RotateL,
-                            A_RotateR, A_Brightness, A_Discard})
+                            A_RotateR, A_Brightness, A_Discard, A_PhotoInfo})
         action->setEnabled(imageShown);
     udRotate->setEnabled(imageShown);
     lblRotation->setEnabled(imageShown);

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ class TScanSourceList;
 class TAlbumNode;
 class TPhoto;
 class TPhotoNode;
+struct TPhotoInfo;
 class TImgView32;
 class TUpDown;
 class TPJRegWdwState;
@@ -96,13 +98,13 @@ public:
     // ---- actions and menu items ----
     QAction *A_FitWidth, *A_FitHeight, *A_OriginalSize, *A_FlipH, *A_FlipV, *A_RotateL,
         *A_RotateR, *A_Brightness, *A_ApplyRotation, *A_Discard, *A_ApplyCrop, *A_NewAlbum,
-        *A_CreateCD, *A_SaveAlbums, *A_Scan, *A_NewImage, *A_SaveImage, *A_Undo, *A_Redo;
+        *A_CreateCD, *A_SaveAlbums, *A_Scan, *A_NewImage, *A_SaveImage, *A_Undo, *A_Redo, *A_PhotoInfo;
     QAction *tbExit, *tbCrop;
     QAction *FilePrefs, *FileTools, *PositionTools, *ModifyTools, *FileExit;
     QAction *HelpContents, *HelpAbout;
     QMenu* ScanSourceItem = nullptr;
     QMenu* FTreeMenu = nullptr;
-    QAction *TreeNewAlbum, *TreeEdit, *TreeDelete, *TreeShowImage;
+    QAction *TreeNewAlbum, *TreeEdit, *TreeDelete, *TreeShowImage, *TreeInfo;
     QMenu* FPhotoMenu = nullptr;
     QAction *PhotoMove, *PhotoCopy;
     QIcon FTreeImages[3];  // album closed, album open, photo
@@ -240,6 +242,13 @@ private:
     TAlbumNode* AddAlbumNode(std::unique_ptr<TAlbum> album);
     void MoveNodeBefore(QTreeWidgetItem* node, QTreeWidgetItem* before);
     std::string PlaceImageFile();
+    // Writes the current image to `target` as JPEG (mainform_save.cpp) and returns its size.
+    std::uint64_t WriteImageFile(const std::string& target);
+    std::string ImageSourceFile() const;
+    // "Photo Information" of the current image, or of the photo selected in the tree.
+    void ShowImageInformation();
+    void TreeInfoClick();
+    void ShowPhotoInformation(const std::function<TPhotoInfo()>& read);
     void RemovePhotoNode(TPhotoNode* node);
     void RemoveAlbumNode(TAlbumNode* node);
     void BringToFront();

@@ -5,9 +5,7 @@
 #include "busy_cursor.h"
 #include "file_names.h"
 #include "image_view.h"
-#include "jpeg_io.h"
 #include "picture_file.h"
-#include "prefs.h"
 #include "thumbnailer.h"
 
 #include <QApplication>
@@ -23,10 +21,6 @@ std::string UpperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
-}
-
-int ReadQuality() {
-    return TPrefs().Quality;
 }
 
 } // namespace
@@ -78,7 +72,7 @@ std::pair<int32_t, int32_t> TMainForm::MakeThumbnailFile(const std::string& file
 std::string TMainForm::PlaceImageFile() {
     if (FImageSource == isNew) {
         FImageFile = NextImageName(FImageDir);
-        WriteJpegFile(FWorkBitmap, FImageFile, ReadQuality());
+        WriteImageFile(FImageFile);
         return FileNamePart(FImageFile);
     }
     const std::string source = FImageFile;
@@ -86,14 +80,14 @@ std::string TMainForm::PlaceImageFile() {
     const bool writeJpeg = FModified || !HoldsJpegData(source);
     const std::string name = WithJpegExtension(FileNamePart(source));
     if (FolderPart(source) == FImageDir && name == FileNamePart(source)) {
-        if (writeJpeg) WriteJpegFile(FWorkBitmap, source, ReadQuality());
+        if (writeJpeg) WriteImageFile(source);
         return name;
     }
     std::string destination = FImageDir + name;
     if (TNamesInFolder(FImageDir).IsTaken(name)) destination = NextImageName(FImageDir);
     if (writeJpeg) {
+        WriteImageFile(destination);  // from the source file, so before FImageFile names the new one
         FImageFile = destination;
-        WriteJpegFile(FWorkBitmap, destination, ReadQuality());
     } else {
         std::error_code ignored;  // a failed copy is not reported; the name still stands
         fs::copy_file(source, destination, fs::copy_options::skip_existing, ignored);
@@ -142,7 +136,7 @@ void TMainForm::CommitImage(bool refresh) {
         return;
     }
     try {
-        WriteJpegFile(FWorkBitmap, PhotoImagePath(FImageFile), ReadQuality());
+        WriteImageFile(PhotoImagePath(FImageFile));
         const auto [imageSize, thumbSize] = MakeThumbnailFile(StoredFileName(FImageFile));
         RecordPhotoSizes(StoredFileName(FImageFile), imageSize, thumbSize);
         FAlbumsModified = true;

@@ -129,6 +129,7 @@ void TMainForm::FTreeMenuPopup() {
     QTreeWidgetItem* node = FAlbumTree->topLevelItemCount() > 0 ? SelectedNode() : nullptr;
     TreeShowImage->setEnabled(AsPhotoNode(node) != nullptr);
     TreeEdit->setEnabled(AsPhotoNode(node) != nullptr);
+    TreeInfo->setEnabled(AsPhotoNode(node) != nullptr);
     TreeDelete->setEnabled(node != nullptr);
 }
 

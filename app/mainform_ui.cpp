@@ -106,6 +106,9 @@ void TMainForm::CreateActions() {
     connect(A_CreateCD, &QAction::triggered, this, &TMainForm::CreateCD);
     connect(A_Undo, &QAction::triggered, this, &TMainForm::UndoEdit);
     connect(A_Redo, &QAction::triggered, this, &TMainForm::RedoEdit);
+    A_PhotoInfo = MakeAction(this, "A_PhotoInfo", "Photo &Information...", "Photo Information|Show when, where and with what the photo was taken");
+    A_PhotoInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(A_PhotoInfo, &QAction::triggered, this, &TMainForm::ShowImageInformation);
 }
 
 void TMainForm::CreateMenus() {
@@ -162,6 +165,8 @@ void TMainForm::CreateMenus() {
     AddMenuItem(image, "ImageNewImage", A_NewImage);
     AddMenuItem(image, "ImageDiscard", A_Discard);
     AddMenuItem(image, "ImageSave", A_SaveImage);
+    image->addSeparator();
+    AddMenuItem(image, "ImageInfo", A_PhotoInfo);
 
     QMenu* cd = menuBar()->addMenu("&CD");
     AddMenuItem(cd, "CDCreate", A_CreateCD);
@@ -196,7 +201,9 @@ void TMainForm::CreatePopupMenus() {
     TreeShowImage = item(FTreeMenu, "TreeShowImage", "&Show Full Image", "Display Image|Show full-size image");
     connect(TreeEdit, &QAction::triggered, this, &TMainForm::TreeEditClick);
     connect(TreeDelete, &QAction::triggered, this, &TMainForm::TreeDeleteClick);
+    TreeInfo = item(FTreeMenu, "TreeInfo", "Photo &Information...", "Photo Information|Show when, where and with what the photo was taken");
     connect(TreeShowImage, &QAction::triggered, this, &TMainForm::ShowPhoto);
+    connect(TreeInfo, &QAction::triggered, this, &TMainForm::TreeInfoClick);
     connect(FTreeMenu, &QMenu::aboutToShow, this, &TMainForm::FTreeMenuPopup);
 
     FPhotoMenu = new QMenu(this);

@@ -7,6 +7,7 @@
 #include "img_modify_form.h"
 #include "open_picture_dialog.h"
 #include "photo_form.h"
+#include "photo_info_form.h"
 #include "prefs_form.h"
 #include "scan_commands.h"
 #include "used_image_form.h"
@@ -40,6 +41,10 @@ bool TDialogPrompts::PhotoProperties(QWidget* parent, TPhoto& photo, const TBitm
 
 bool TDialogPrompts::ModifyImage(QWidget* parent, const TBitmap32& source, TToneTable& table) {
     return TImgModifyForm::Execute(parent, source, table);
+}
+
+void TDialogPrompts::PhotoInformation(QWidget* parent, const TPhotoInfo& info) {
+    TPhotoInfoForm::Execute(parent, info);
 }
 
 bool TDialogPrompts::ChooseAlbum(QWidget* parent, const std::vector<std::string>& titles, QPoint at,

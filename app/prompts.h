@@ -21,6 +21,7 @@ struct TStorageFolders;
 class TScanSourceList;
 struct TCDWriterChoice;
 class TPhoto;
+struct TPhotoInfo;
 
 // Results of AskUser, as the message dialog reports them.
 enum TModalResult { mrYes = 6, mrNo = 7, mrCancel = 2 };
@@ -42,6 +43,8 @@ public:
     virtual bool PhotoProperties(QWidget* parent, TPhoto& photo, const TBitmap32& preview) = 0;
     // "Modify Image" over `source`; true when the user applied a tone table.
     virtual bool ModifyImage(QWidget* parent, const TBitmap32& source, TToneTable& table) = 0;
+    // "Photo Information", read-only.
+    virtual void PhotoInformation(QWidget* parent, const TPhotoInfo& info) = 0;
     // "Add Photo to Album" near the screen point `at` ((-1, -1): centred on the image view);
     // true on OK with the chosen album title.
     virtual bool ChooseAlbum(QWidget* parent, const std::vector<std::string>& titles, QPoint at,
@@ -74,6 +77,7 @@ public:
     void ShowInformation(QWidget* parent, const QString& caption, const QString& text) override;
     bool PhotoProperties(QWidget* parent, TPhoto& photo, const TBitmap32& preview) override;
     bool ModifyImage(QWidget* parent, const TBitmap32& source, TToneTable& table) override;
+    void PhotoInformation(QWidget* parent, const TPhotoInfo& info) override;
     bool ChooseAlbum(QWidget* parent, const std::vector<std::string>& titles, QPoint at,
                      std::string& chosen) override;
     int ImageAlreadyUsed(QWidget* parent, const TPhoto& photo, const std::string& albumTitle,

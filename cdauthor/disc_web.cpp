@@ -4,8 +4,10 @@
 #include "file_names.h"
 #include "iso_records.h"
 #include "photo_disc_name.h"
+#include "photo_facts.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -34,16 +36,23 @@ private:
     std::vector<TFile> FFiles;
 };
 
-TWebPhoto WebPhoto(const TPhoto& photo, const std::string& imageName, const std::string& thumbName) {
-    return {photo.Caption, photo.Notes(), imageName, thumbName};
+TWebPhoto WebPhoto(const TPhoto& photo, const std::string& imageName, const std::string& thumbName,
+                   std::string dateTaken) {
+    return {photo.Caption, photo.Notes(), imageName, thumbName, std::move(dateTaken)};
 }
+
+// The date under a photo's caption comes from its image file. The CD window's estimate reads
+// no file: it gives every photo a date of the one form dates are shown in, so that it never
+// falls short of the pages written.
+using TDateOf = std::function<std::string(const TPhoto&)>;
+constexpr const char* kDateForEstimate = "0000-00-00 00:00:00";
 
 // The tree takes a fixed number of records; the pages need one per page and one for \Web.
 bool TreeHasRoomFor(size_t pages) {
     return DirCount < MaxDirs && static_cast<int64_t>(FileCount) + static_cast<int64_t>(pages) + 1 <= MaxFiles;
 }
 
-std::vector<TWebAlbum> ExpectedWebAlbums(const std::vector<const TAlbum*>& albums) {
+std::vector<TWebAlbum> ExpectedWebAlbums(const std::vector<const TAlbum*>& albums, const TDateOf& dateOf) {
     std::vector<TWebAlbum> web;
     web.reserve(albums.size());
     for (const TAlbum* album : albums) {
@@ -53,7 +62,7 @@ std::vector<TWebAlbum> ExpectedWebAlbums(const std::vector<const TAlbum*>& album
         for (int i = 0; i < album->Project.PhotoCount(); ++i) {
             const TPhoto& photo = *album->Project.PhotoAt(i);
             const std::string name = PhotoDiscName(photo.FileName);
-            entry.Photos.push_back(WebPhoto(photo, name, name));
+            entry.Photos.push_back(WebPhoto(photo, name, name, dateOf(photo)));
         }
     }
     return web;
@@ -105,7 +114,8 @@ std::vector<TWebAlbum> WebAlbumsOnDisc(const TMCDBurner& burner, const TDiscCont
             const TFEntry* image = images.Find(PhotoImagePath(content, photo));
             if (!image) continue;
             const TFEntry* thumb = thumbs.Find(PhotoThumbPath(content, photo));
-            web.Photos.push_back(WebPhoto(photo, image->LongName, thumb ? thumb->LongName : std::string()));
+            web.Photos.push_back(WebPhoto(photo, image->LongName, thumb ? thumb->LongName : std::string(),
+                                          PhotoDateTaken(image->SourcePath)));
         }
     }
     return albums;
@@ -113,8 +123,10 @@ std::vector<TWebAlbum> WebAlbumsOnDisc(const TMCDBurner& burner, const TDiscCont
 
 std::future<std::vector<TWebPage>> MakeWebPagesAhead(const TDiscContent& content) {
     try {
-        return std::async(std::launch::async, [title = content.Title, albums = content.Albums] {
-            return WebPages(title, ExpectedWebAlbums(albums));
+        return std::async(std::launch::async, [content] {
+            return WebPages(content.Title, ExpectedWebAlbums(content.Albums, [&content](const TPhoto& photo) {
+                                return PhotoDateTaken(PhotoImagePath(content, photo));
+                            }));
         });
     } catch (const std::system_error&) {
         return {};  // no thread to be had: the pages are made when they are added
@@ -150,7 +162,8 @@ void AddWebPages(TMCDBurner& burner, const TDiscContent& content, std::future<st
 
 int64_t WebPagesSectors(const std::string& title, const std::vector<const TAlbum*>& albums) {
     int64_t sectors = 0;
-    for (const TWebPage& page : WebPages(title, ExpectedWebAlbums(albums)))
+    const TDateOf anyDate = [](const TPhoto&) { return std::string(kDateForEstimate); };
+    for (const TWebPage& page : WebPages(title, ExpectedWebAlbums(albums, anyDate)))
         sectors += SectorsFor(static_cast<int64_t>(page.Text.size()));
     return sectors;
 }

@@ -63,7 +63,8 @@ void AppendHead(std::string& page, std::string_view title, std::string_view toWe
                   "\">\n</head>\n<body class=\"", kind, "\">\n"});
 }
 
-// One cell of a grid: a thumbnail (or an empty frame) with its caption and, on the index, a count.
+// One cell of a grid: a thumbnail (or an empty frame) with its caption and below it, where
+// given, small print: an album's count on the index, a photo's date on an album page.
 void AppendCell(std::string& page, std::string_view href, std::string_view thumbSrc, std::string_view caption,
                 std::string_view count) {
     Append(page, {"<li><a href=\"", href, "\"><span class=\"thumb\">"});
@@ -108,7 +109,8 @@ std::string AlbumPage(const TWebAlbum& album, const TAlbumNames& names) {
                   "</p>\n<ul class=\"grid\">\n"});
     for (size_t p = 0; p < album.Photos.size(); ++p) {
         const TWebPhoto& photo = album.Photos[p];
-        AppendCell(page, names.PhotoPageName(p), ThumbSource(photo, "../"), GridCaption(photo.Caption), "");
+        AppendCell(page, names.PhotoPageName(p), ThumbSource(photo, "../"), GridCaption(photo.Caption),
+                   HtmlText(photo.DateTaken));
     }
     Append(page, {"</ul>\n</main>\n", kKeyScript, "</body>\n</html>\n"});
     return page;
@@ -137,6 +139,7 @@ std::string PhotoPage(const TWebAlbum& album, const TAlbumNames& names, size_t p
     Append(page, {"</span></nav>\n<main>\n<figure>\n<a href=\"", image, "\"><img src=\"", image, "\" alt=\"", caption,
                   "\"></a>\n<figcaption>"});
     if (!photo.Caption.empty()) Append(page, {"\n<h1>", caption, "</h1>"});
+    if (!photo.DateTaken.empty()) Append(page, {"\n<p class=\"count\">", HtmlText(photo.DateTaken), "</p>"});
     if (!photo.Notes.empty()) {
         page += "\n<p class=\"notes\">";
         for (size_t i = 0; i < photo.Notes.size(); ++i) Append(page, {i > 0 ? "<br>\n" : "", HtmlText(photo.Notes[i])});

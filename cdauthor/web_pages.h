@@ -11,6 +11,7 @@ struct TWebPhoto {
     std::vector<std::string> Notes;  // 8-bit lines
     std::string ImageName;           // the image's name in \Images on the disc
     std::string ThumbName;           // its thumbnail's name in \Thumbs; empty when the disc has none
+    std::string DateTaken = {};      // "2024-05-17 14:03:21" from the image's metadata; empty when unknown
 };
 
 struct TWebAlbum {

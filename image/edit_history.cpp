@@ -152,6 +152,40 @@ void TEditHistory::Step(std::deque<TStep>& from, std::deque<TStep>& to, bool und
     (void)DropBeyondLimit();
 }
 
+namespace {
+
+TEditKind InverseOf(TEditKind kind) {
+    if (kind == ekRotateLeft) return ekRotateRight;
+    if (kind == ekRotateRight) return ekRotateLeft;
+    return kind;
+}
+
+} // namespace
+
+// The saved state lies either behind the current one (a step on the undo side names it, or
+// it is the base) or ahead of it after undoing (a step on the redo side names it). From
+// behind the path is the steps done since; from ahead it is the undoing of the steps between.
+std::optional<std::vector<TEditKind>> TEditHistory::LosslessStepsSinceSaved() const {
+    std::vector<TEditKind> steps;
+    bool found = FSavedState == FBaseState;
+    for (const TStep& step : FUndo) {
+        if (!found) {
+            found = step.Id == FSavedState;
+        } else if (IsLosslessEdit(step.Kind)) {
+            steps.push_back(step.Kind);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (found) return steps;
+    for (auto step = FRedo.rbegin(); step != FRedo.rend(); ++step) {
+        steps.insert(steps.begin(), InverseOf(step->Kind));
+        if (!IsLosslessEdit(step->Kind)) return std::nullopt;
+        if (step->Id == FSavedState) return steps;
+    }
+    return std::nullopt;
+}
+
 void TEditHistory::Undo(TBitmap32& image, TBitmap32& shown) { Step(FUndo, FRedo, true, image, shown); }
 void TEditHistory::Redo(TBitmap32& image, TBitmap32& shown) { Step(FRedo, FUndo, false, image, shown); }
 

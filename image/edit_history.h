@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 enum TEditKind : std::uint8_t { ekRotateLeft, ekRotateRight, ekFlipHorizontal, ekFlipVertical, ekFineRotation, ekCrop, ekTone };
 
@@ -66,6 +67,10 @@ public:
     void MarkSaved() { FSavedState = CurrentState(); }
     // The image is (after undo or redo) where it was when loaded or last saved.
     bool AtSavedState() const { return FSavedState == CurrentState(); }
+    // The quarter turns and flips that lead from the state loaded or last saved to the
+    // current image, in order; nothing when another edit lies between them or that state
+    // is no longer in the history.
+    std::optional<std::vector<TEditKind>> LosslessStepsSinceSaved() const;
 
     std::size_t ByteLimit() const { return FByteLimit; }
     void SetByteLimit(std::size_t byteLimit);

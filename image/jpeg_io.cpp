@@ -175,6 +175,39 @@ TBitmap32 ReadJpegFile(const std::string& FileName, const TDecodeLimits& Limits)
     return DecodeJpeg(data.data(), data.size(), Limits);
 }
 
+namespace {
+
+// The header's size and EXIF orientation.
+struct THeader {
+    int Width, Height, Orientation;
+};
+
+THeader ReadHeader(const std::uint8_t* Data, std::size_t Size)
+{
+    TDecompressor d;
+    if (setjmp(d.errors.jump))
+        throw EJpegError(d.errors.pub.msg_code);
+    jpeg_create_decompress(&d.info);
+    jpeg_mem_src(&d.info, Data, static_cast<unsigned long>(Size));
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&d.info, TRUE);
+    return {int(d.info.image_width), int(d.info.image_height), FindOrientation(d.info)};
+}
+
+}  // namespace
+
+int JpegOrientation(const std::uint8_t* Data, std::size_t Size)
+{
+    return ReadHeader(Data, Size).Orientation;
+}
+
+TPixelSize JpegPixelSize(const std::uint8_t* Data, std::size_t Size)
+{
+    const THeader header = ReadHeader(Data, Size);
+    const bool sideways = header.Orientation >= 5;  // 5..8 swap rows and columns
+    return sideways ? TPixelSize{header.Height, header.Width} : TPixelSize{header.Width, header.Height};
+}
+
 std::vector<std::uint8_t> EncodeJpeg(const TBitmap32& Bitmap, int Quality)
 {
     std::vector<std::uint8_t> encoded;

@@ -22,6 +22,13 @@ struct TDecodeLimits {
 // into an opaque bitmap, stood upright by its EXIF orientation.
 TBitmap32 DecodeJpeg(const std::uint8_t* Data, std::size_t Size, const TDecodeLimits& Limits = {});
 TBitmap32 ReadJpegFile(const std::string& FileName, const TDecodeLimits& Limits = {});
+// The EXIF orientation (1..8) by which DecodeJpeg stands the picture upright.
+int JpegOrientation(const std::uint8_t* Data, std::size_t Size);
+// The size of the picture DecodeJpeg would give, read from the header only.
+struct TPixelSize {
+    int Width, Height;
+};
+TPixelSize JpegPixelSize(const std::uint8_t* Data, std::size_t Size);
 
 // Encodes as baseline JPEG: 24-bit RGB (alpha dropped), libjpeg defaults,
 // the given quality (1..100) forced to baseline tables.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -276,3 +278,40 @@ TEST(EditHistory, DefaultLimitIsAtMostOneGigabyte) {
 }
 
 } // namespace
+
+// Scripts of edits: L, R, H, V are the quarter turns and flips, c a crop; s saves, u undoes
+// and r redoes.
+TEST(EditHistory, LosslessStepsSinceSavedFollowUndoRedoAndSaves) {
+    using TSteps = std::optional<std::vector<TEditKind>>;
+    const TEditKind L = ekRotateLeft, R = ekRotateRight, H = ekFlipHorizontal, V = ekFlipVertical;
+    const struct {
+        const char* Script;
+        TSteps Expected;
+    } cases[] = {
+        {"", std::vector<TEditKind>{}},
+        {"RHLV", std::vector<TEditKind>{R, H, L, V}},
+        {"Rc", std::nullopt},
+        {"cR", std::nullopt},
+        {"Rcu", std::vector<TEditKind>{R}},
+        {"cuR", std::vector<TEditKind>{R}},  // the undone crop left with the redo branch
+        {"RcsH", std::vector<TEditKind>{H}},
+        {"RHsuu", std::vector<TEditKind>{H, L}},  // back past the saved state: the inverses
+        {"csu", std::nullopt},
+        {"RsHuur", std::vector<TEditKind>{}},
+        {"LLsuuRR", std::nullopt},  // the saved state left with the redo branch
+    };
+    std::map<char, TEditCase> edits;
+    for (const TEditCase& edit : AllEdits()) edits.emplace("LRHVfct"[edit.Kind], edit);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Script);
+        TEditHistory history;
+        TBitmap32 image = NoisePicture(6, 4, 1), shown;
+        for (const char* step = test.Script; *step != 0; ++step) {
+            if (*step == 's') history.MarkSaved();
+            else if (*step == 'u') history.Undo(image, shown);
+            else if (*step == 'r') history.Redo(image, shown);
+            else DoEdit(history, image, edits.at(*step));
+        }
+        EXPECT_EQ(history.LosslessStepsSinceSaved(), test.Expected);
+    }
+}

@@ -4,6 +4,7 @@
 #include "album_records.h"
 #include "image_error.h"
 #include "prefs.h"
+#include "photo_facts.h"
 #include "prompts.h"
 
 #include <array>
@@ -108,4 +109,9 @@ public:
         Tones.pop_front();
         return true;
     }
+    void PhotoInformation(QWidget*, const TPhotoInfo& info) override {
+        Asked << "Photo Information";
+        ShownInfo = info;
+    }
+    TPhotoInfo ShownInfo;  // what the last "Photo Information" showed
 };
