@@ -1,0 +1,257 @@
+#include "folder_writer.h"
+
+#include "portable_names.h"
+#include "safe_file.h"
+#include "temporary_names.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kPieceSize = 1 << 20;
+constexpr char kMarkerHeading[] = "Fotolark export";
+constexpr long kFatMagic = 0x4d44;  // MSDOS_SUPER_MAGIC: vfat and msdos
+
+std::string SystemError(const std::string& what, const std::string& path) {
+    return what + " \"" + path + "\" (" + std::strerror(errno) + ")";
+}
+
+int64_t RoundUp(int64_t bytes, int64_t unit) {
+    return unit > 0 ? (bytes + unit - 1) / unit * unit : bytes;
+}
+
+std::string MegaBytes(int64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
+    return text;
+}
+
+// The folder the export goes into, or the nearest one above it that exists.
+std::string ExistingPlace(const std::string& folder) {
+    fs::path place(folder);
+    std::error_code error;
+    while (!place.empty() && !fs::exists(place, error) && place != place.parent_path()) place = place.parent_path();
+    return place.empty() ? "." : place.string();
+}
+
+// The files an earlier export wrote, from its marker; false when `folder` holds no marker.
+bool ReadMarker(const std::string& folder, std::set<std::string>& files) {
+    const std::string marker = folder + "/" + kExportMarker;
+    struct stat info {};
+    if (::lstat(marker.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::ifstream in(marker, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line != kMarkerHeading) return false;
+    while (std::getline(in, line))
+        if (!line.empty()) files.insert(line);
+    return true;
+}
+
+bool FolderIsEmpty(const std::string& folder) {
+    std::error_code error;
+    return fs::is_empty(folder, error) && !error;
+}
+
+// A piece read back from `fd`: at most `size` bytes, fewer only at the end; -1 on an error.
+ssize_t ReadBack(int fd, char* at, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, at + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+std::string ExistingFolderProblem(const std::string& folder, const TTreeListing& listing, TEarlierExport& earlier) {
+    earlier = {};
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return "Can't look at " + folder + ": " + std::strerror(errno) + ".";
+    }
+    if (!S_ISDIR(info.st_mode)) return folder + " exists and is not a folder; choose another place or title.";
+    earlier.FolderExists = true;
+    if (!ReadMarker(folder, earlier.Files)) {
+        if (FolderIsEmpty(folder)) return {};
+        return folder + " already exists and was not written by Fotolark; choose another place or title.";
+    }
+    // An earlier export: whatever stands where this one writes must be its own.
+    for (const std::string& path : listing.Folders) {
+        const std::string full = folder + "/" + path;
+        if (::lstat(full.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+            return full + " is in the way and was not written by Fotolark; move it away or choose another place.";
+    }
+    for (const TListedFile& file : listing.Files) {
+        const std::string full = folder + "/" + file.Path;
+        if (::lstat(full.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || !earlier.Files.count(file.Path)))
+            return full + " is in the way and was not written by Fotolark; move it away or choose another place.";
+    }
+    return {};
+}
+
+std::string SpaceProblem(const std::string& place, const TTreeListing& listing, int64_t clusterSize,
+                         int64_t freeBytes, int64_t reusedBytes) {
+    // Each file and folder takes whole clusters; the marker one more.
+    int64_t needed = RoundUp(1, clusterSize) * static_cast<int64_t>(listing.Folders.size() + 2);
+    for (const TListedFile& file : listing.Files) needed += RoundUp(file.Size, clusterSize);
+    if (needed <= freeBytes + reusedBytes) return {};
+    return "Not enough free space in " + place + ": the albums need " + MegaBytes(needed - reusedBytes) + ", " +
+           MegaBytes(freeBytes) + " are free.";
+}
+
+std::string TFolderWriter::Check(const TTreeListing& listing) const {
+    const std::string place = ExistingPlace(FFolder);
+    struct statfs system {};
+    const bool fat32 = ::statfs(place.c_str(), &system) == 0 && system.f_type == kFatMagic;
+    if (std::string problem = PortableListingProblem(fs::path(FFolder).filename().string(), listing, fat32);
+        !problem.empty())
+        return problem;
+    TEarlierExport earlier;
+    if (std::string problem = ExistingFolderProblem(FFolder, listing, earlier); !problem.empty()) return problem;
+    struct statvfs space {};
+    if (::statvfs(place.c_str(), &space) != 0) return "Can't find the free space of " + place + ".";
+    const auto cluster = static_cast<int64_t>(space.f_frsize);
+    int64_t reused = 0;
+    for (const std::string& path : earlier.Files) {
+        struct stat info {};
+        if (::lstat((FFolder + "/" + path).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            reused += RoundUp(info.st_size, cluster);
+    }
+    return SpaceProblem(place, listing, cluster, static_cast<int64_t>(space.f_bavail) * cluster, reused);
+}
+
+std::string TFolderWriter::WriteMarker(const std::set<std::string>& files) const {
+    std::string text = std::string(kMarkerHeading) + "\n";
+    for (const std::string& path : files) text += path + "\n";
+    const std::string marker = FFolder + "/" + kExportMarker;
+    if (const int error = ReplaceFileContents(marker, text.data(), text.size()); error != 0) {
+        errno = error;
+        return SystemError("CAN'T WRITE FILE", marker);
+    }
+    return {};
+}
+
+std::string TFolderWriter::Run(const TTreeListing& listing) {
+    // Checked again here: the folder may have changed since Check.
+    TEarlierExport earlier;
+    if (std::string problem = ExistingFolderProblem(FFolder, listing, earlier); !problem.empty()) return problem;
+    if (!earlier.FolderExists && ::mkdir(FFolder.c_str(), 0777) != 0) return SystemError("CAN'T CREATE FOLDER", FFolder);
+    // The marker lists this export's files before any is written, so that a folder left by
+    // an aborted job is still known as ours.
+    std::set<std::string> written = earlier.Files;
+    for (const TListedFile& file : listing.Files) written.insert(file.Path);
+    if (std::string error = WriteMarker(written); !error.empty()) return error;
+    for (const std::string& path : listing.Folders) {
+        const std::string full = FFolder + "/" + path;
+        if (::mkdir(full.c_str(), 0777) != 0 && errno != EEXIST) return SystemError("CAN'T CREATE FOLDER", full);
+    }
+    std::vector<uint64_t> hashes;
+    for (const TListedFile& file : listing.Files) {
+        if (AbortRequested()) return kAbortedText;
+        uint64_t hash = 0;
+        if (std::string error = WriteFile(file, hash); !error.empty()) return error;
+        hashes.push_back(hash);
+    }
+    // What an earlier export wrote and this one does not hold goes, so that the folder holds
+    // exactly the disc's content.
+    std::set<std::string> current;
+    for (const TListedFile& file : listing.Files) current.insert(file.Path);
+    for (const std::string& path : earlier.Files)
+        if (!current.count(path)) ::unlink((FFolder + "/" + path).c_str());
+    if (std::string error = FlushAndVerify(listing, hashes); !error.empty()) return error;
+    return WriteMarker(current);
+}
+
+std::string TFolderWriter::WriteFile(const TListedFile& file, uint64_t& hash) {
+    const std::string target = FFolder + "/" + file.Path;
+    const std::string temporary = fs::path(target).parent_path().string() + "/" + NewTemporaryName();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return SystemError("CAN'T CREATE FILE", temporary);
+    TContentHash content;
+    std::string error;
+    const bool read = ReadListedFile(file, kPieceSize, [&](const char* data, size_t size) {
+        if (AbortRequested()) return false;
+        if (!WriteAll(fd, data, size)) {
+            error = SystemError("CAN'T WRITE FILE", target);
+            return false;
+        }
+        content.Add(data, size);
+        AddWritten(static_cast<int64_t>(size));
+        return true;
+    }, error);
+    if (::close(fd) != 0 && error.empty()) error = SystemError("CAN'T WRITE FILE", target);
+    if (read && error.empty() && AbortRequested()) error = kAbortedText;
+    if (error.empty() && ::rename(temporary.c_str(), target.c_str()) != 0) error = SystemError("CAN'T WRITE FILE", target);
+    if (!error.empty()) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    hash = content.Value();
+    return {};
+}
+
+// Every file reaches the drive; with Verify it is then read back from the drive itself (its
+// cached pages dropped) and compared with what was written.
+std::string TFolderWriter::FlushAndVerify(const TTreeListing& listing, const std::vector<uint64_t>& hashes) {
+    if (Verify) StartVerifying();
+    std::unique_ptr<char[]> buffer(new char[kPieceSize]);
+    for (size_t i = 0; i < listing.Files.size(); ++i) {
+        if (AbortRequested()) return kAbortedText;
+        const std::string path = FFolder + "/" + listing.Files[i].Path;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return SystemError("CAN'T OPEN FILE", path);
+        if (::fsync(fd) != 0) {
+            const std::string error = SystemError("CAN'T FLUSH FILE", path);
+            ::close(fd);
+            return error;
+        }
+        std::string error;
+        if (Verify) {
+            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            TContentHash content;
+            for (;;) {
+                const ssize_t got = ReadBack(fd, buffer.get(), kPieceSize);
+                if (got < 0) {
+                    error = SystemError("CAN'T READ BACK FILE", path);
+                    break;
+                }
+                if (got > 0) content.Add(buffer.get(), static_cast<size_t>(got));
+                AddVerified(got);
+                if (static_cast<size_t>(got) < kPieceSize) break;
+            }
+            if (error.empty() && content.Value() != hashes[i]) error = "FILE \"" + path + "\" DIFFERS FROM WHAT WAS WRITTEN";
+        }
+        ::close(fd);
+        if (!error.empty()) return error;
+    }
+    SyncFolder(FFolder);
+    for (const std::string& folder : listing.Folders) SyncFolder(FFolder + "/" + folder);
+    if (Verify) SetVerified();
+    return {};
+}
