@@ -172,8 +172,8 @@ std::string DiscUsageText() {
            "being finalized, a first Ctrl-C only warns and a second one aborts.\n"
            "\n"
            "Exit status: 0 when the image, disc, folder or zip was written, 1 when the job failed\n"
-           "(the reason is printed), 2 for a usage error or an image or zip file that would\n"
-           "overwrite an input.\n"
+           "(the reason is printed), 2 for a usage error, an image or zip file that would\n"
+           "overwrite an input, or a folder or drive that cannot take the albums.\n"
            "With --compare: 0 when everything on the disc matches the albums, 1 when not or when\n"
            "the disc cannot be read.\n";
 }
