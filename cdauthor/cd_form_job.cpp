@@ -30,6 +30,7 @@ std::string TCDForm::Title() const {
 
 void TCDForm::btnBurnClick() {
     if (FJobRunning) return;  // the end of the last job has not been handled yet
+    if (HandOverChosen()) return StartHandOverJob();
     const bool toFile = cxISOFile->isChecked();
     if (toFile) {
         // An image file never replaces what the disc is made from.
@@ -158,6 +159,7 @@ void TCDForm::OnAddFile(const std::string& longFileName) {
 }
 
 void TCDForm::FTimerTimer() {
+    if (FHandOver) return HandOverProgress();
     // Reading back runs the bar a second time, over the same blocks.
     const bool verifying = FBurner.Verifying();
     if (verifying && lblMessage->text() != kVerifyingText) SetMessage(kVerifyingText);
@@ -172,6 +174,7 @@ void TCDForm::btnAbortClick() {
         return;
     FWaitAborted = true;
     btnAbort->hide();
+    if (FHandOver) return FHandOver->Abort();  // its end enables the buttons
     if (!FJobRunning || !FTimer->isActive()) return;  // only the wait for a disc was running
     FBurner.AbortWrite();
     // "&Write CD" follows when the aborted job has ended, so that two jobs never overlap.
@@ -213,6 +216,7 @@ void TCDForm::ShowLeftOut(const std::string& outcome, std::vector<std::string> l
 
 // Closing the window while an aborted job is still ending: wait for that end and handle it.
 void TCDForm::FinishPendingJob() {
+    FinishHandOver();
     if (!FJobRunning) return;
     FBurner.AbortWrite();
     FBurner.WaitForJob();
