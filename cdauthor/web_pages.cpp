@@ -8,14 +8,31 @@
 
 namespace {
 
-// ←, → and Escape follow the links with these ids; the pages work without it.
+// ←, → and Escape follow the links with these ids, and so does a swipe to the left or right
+// on a touch screen (not while the page is zoomed in, when a swipe moves the view); the pages
+// work without it.
 constexpr const char* kKeyScript =
     "<script>\n"
+    "function follow(id) {\n"
+    "  var link = document.getElementById(id);\n"
+    "  if (link && link.href) location.href = link.href;\n"
+    "}\n"
     "document.addEventListener(\"keydown\", function (e) {\n"
     "  if (e.altKey || e.ctrlKey || e.metaKey) return;\n"
-    "  var link = document.getElementById({ArrowLeft: \"prev\", ArrowRight: \"next\", Escape: \"up\"}[e.key]);\n"
-    "  if (link && link.href) location.href = link.href;\n"
+    "  follow({ArrowLeft: \"prev\", ArrowRight: \"next\", Escape: \"up\"}[e.key]);\n"
     "});\n"
+    "var touchStart = null;\n"
+    "document.addEventListener(\"touchstart\", function (e) {\n"
+    "  touchStart = e.touches.length == 1 ? {x: e.touches[0].clientX, y: e.touches[0].clientY} : null;\n"
+    "}, {passive: true});\n"
+    "document.addEventListener(\"touchend\", function (e) {\n"
+    "  var start = touchStart;\n"
+    "  touchStart = null;\n"
+    "  if (!start || e.changedTouches.length != 1) return;\n"
+    "  if (window.visualViewport && visualViewport.scale > 1.01) return;\n"
+    "  var dx = e.changedTouches[0].clientX - start.x, dy = e.changedTouches[0].clientY - start.y;\n"
+    "  if (Math.abs(dx) >= 60 && Math.abs(dx) > 2 * Math.abs(dy)) follow(dx < 0 ? \"next\" : \"prev\");\n"
+    "}, {passive: true});\n"
     "</script>\n";
 
 // Adds the pieces to the page in turn: the pages are made by the thousand, without temporaries.

@@ -126,6 +126,9 @@ std::string SpaceProblem(const std::string& place, const TTreeListing& listing, 
 }
 
 std::string TFolderWriter::Check(const TTreeListing& listing) const {
+    const std::string parent = fs::path(FFolder).parent_path().string();
+    std::error_code error;
+    if (!fs::is_directory(parent, error)) return "The folder " + parent + " does not exist.";
     const std::string place = ExistingPlace(FFolder);
     struct statfs system {};
     const bool fat32 = ::statfs(place.c_str(), &system) == 0 && system.f_type == kFatMagic;
