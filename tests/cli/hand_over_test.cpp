@@ -112,6 +112,41 @@ TEST_F(HandOverTest, TheZipHoldsTheDiscsTree) {
     EXPECT_EQ(ReadBytes(photo), TAlbumFolder::ImageBytes("b.jpg"));
 }
 
+// A photo page in a real browser (headless Chromium) on a touch screen: a swipe to the left
+// shows the next photo, one to the right the previous, a short one stays. A page beside it
+// holds the photo page in a frame and sends the touches.
+TEST_F(HandOverTest, ASwipeMovesBetweenPhotos) {
+    ASSERT_EQ(Run("--folder " + Quote(Place)).Status, 0);
+    const std::string web = Place + "/Summer 2004/Web/";
+    const struct {
+        int EndX;
+        const char* Shown;
+    } cases[] = {{100, "album-1-photo-3.html"}, {500, "album-1-photo-1.html"}, {260, "stayed"}};
+    for (const auto& c : cases) {
+        const std::string wrapper = Scratch.Write(
+            "swipe.html",
+            "<!DOCTYPE html><html><body><iframe id=\"f\" src=\"" + web + "album-1-photo-2.html\"></iframe><script>\n"
+            "var f = document.getElementById('f'), swiped = false;\n"
+            "function show(text) { if (!document.body.dataset.now) document.body.dataset.now = text; }\n"
+            "f.onload = function () {\n"
+            "  if (swiped) return show(f.contentWindow.location.pathname.split('/').pop());\n"
+            "  swiped = true;\n"
+            "  var doc = f.contentDocument;\n"
+            "  function touch(x) { return new Touch({identifier: 1, target: doc.body, clientX: x, clientY: 300}); }\n"
+            "  var start = touch(300), end = touch(" + std::to_string(c.EndX) + ");\n"
+            "  doc.dispatchEvent(new TouchEvent('touchstart', {touches: [start], changedTouches: [start], bubbles: true}));\n"
+            "  doc.dispatchEvent(new TouchEvent('touchend', {touches: [], changedTouches: [end], bubbles: true}));\n"
+            "  setTimeout(function () { show('stayed'); }, 2000);\n"
+            "};\n</script></body></html>\n");
+        const TCommandResult run = RunCommand(
+            "chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files --user-data-dir=" +
+            Quote(Scratch.Path() + "/browser") + " --virtual-time-budget=10000 --dump-dom " + Quote("file://" + wrapper) +
+            " 2>/dev/null");
+        EXPECT_NE(run.Output.find(std::string("data-now=\"") + c.Shown + "\""), std::string::npos)
+            << c.EndX << ": " << run.Output;
+    }
+}
+
 // Small drives: a tmpfs of 64 KiB, and a FAT32 image through a loop device, where the machine
 // lets this test mount them.
 class MountedDriveTest : public HandOverTest {
