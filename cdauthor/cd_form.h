@@ -128,7 +128,6 @@ private:
     void AddHandOverTargets(QGridLayout* options);
     bool HandOverChosen() const;
     void StartHandOverJob();
-    void HandOverProgress();
     void HandOverDone(const std::string& error);
     void FinishHandOver();
 

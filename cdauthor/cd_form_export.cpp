@@ -17,12 +17,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-const QString kVerifyingText = QStringLiteral("Verifying\u2026");
-
-} // namespace
-
 // Beside "Create ISO File": the targets that need no disc. One target at a time; without
 // drive access "Create ISO File" stays checked and disabled, and these two go before it.
 void TCDForm::AddHandOverTargets(QGridLayout* options) {
@@ -83,14 +77,6 @@ void TCDForm::StartHandOverJob() {
     SetMessage(QString::fromStdString("Writing " + FHandOver->Destination()));
     FTimer->start();
     FHandOver->Start(listing);
-}
-
-void TCDForm::HandOverProgress() {
-    const bool verifying = FHandOver->Verifying();
-    if (verifying && lblMessage->text() != kVerifyingText) SetMessage(kVerifyingText);
-    const int64_t bytes = verifying ? FHandOver->BytesVerified() : FHandOver->BytesWritten();
-    FProgress->setValue(static_cast<int>(std::min<int64_t>(bytes / 2048, FProgress->maximum())));
-    FProgress->repaint();
 }
 
 void TCDForm::HandOverDone(const std::string& error) {

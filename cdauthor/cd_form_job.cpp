@@ -159,11 +159,11 @@ void TCDForm::OnAddFile(const std::string& longFileName) {
 }
 
 void TCDForm::FTimerTimer() {
-    if (FHandOver) return HandOverProgress();
     // Reading back runs the bar a second time, over the same blocks.
-    const bool verifying = FBurner.Verifying();
+    const bool verifying = FHandOver ? FHandOver->Verifying() : FBurner.Verifying();
     if (verifying && lblMessage->text() != kVerifyingText) SetMessage(kVerifyingText);
-    const int64_t bytes = verifying ? FBurner.BytesVerified() : FBurner.BytesWritten();
+    const int64_t bytes = FHandOver ? (verifying ? FHandOver->BytesVerified() : FHandOver->BytesWritten())
+                                    : (verifying ? FBurner.BytesVerified() : FBurner.BytesWritten());
     FProgress->setValue(static_cast<int>(std::min<int64_t>(bytes / 2048, FProgress->maximum())));
     FProgress->repaint();
 }

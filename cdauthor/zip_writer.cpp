@@ -1,6 +1,7 @@
 #include "zip_writer.h"
 
 #include "portable_names.h"
+#include "safe_file.h"
 #include "temporary_names.h"
 
 #include <zip.h>
@@ -47,13 +48,6 @@ bool FlushFile(const std::string& path) {
     const bool flushed = ::fsync(fd) == 0;
     ::close(fd);
     return flushed;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace

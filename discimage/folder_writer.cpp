@@ -61,29 +61,17 @@ bool ReadMarker(const std::string& folder, std::set<std::string>& files) {
     return true;
 }
 
+// A descriptor closed when it goes out of scope.
+struct TDescriptor {
+    int Fd = -1;
+    ~TDescriptor() {
+        if (Fd >= 0) ::close(Fd);
+    }
+};
+
 bool FolderIsEmpty(const std::string& folder) {
     std::error_code error;
     return fs::is_empty(folder, error) && !error;
-}
-
-// A piece read back from `fd`: at most `size` bytes, fewer only at the end; -1 on an error.
-ssize_t ReadBack(int fd, char* at, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, at + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -165,6 +153,8 @@ std::string TFolderWriter::Run(const TTreeListing& listing) {
     TEarlierExport earlier;
     if (std::string problem = ExistingFolderProblem(FFolder, listing, earlier); !problem.empty()) return problem;
     if (!earlier.FolderExists && ::mkdir(FFolder.c_str(), 0777) != 0) return SystemError("CAN'T CREATE FOLDER", FFolder);
+    const TDescriptor folder{::open(FFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.Fd < 0) return SystemError("CAN'T OPEN FOLDER", FFolder);
     // The marker lists this export's files before any is written, so that a folder left by
     // an aborted job is still known as ours.
     std::set<std::string> written = earlier.Files;
@@ -187,7 +177,7 @@ std::string TFolderWriter::Run(const TTreeListing& listing) {
     for (const TListedFile& file : listing.Files) current.insert(file.Path);
     for (const std::string& path : earlier.Files)
         if (!current.count(path)) ::unlink((FFolder + "/" + path).c_str());
-    if (std::string error = FlushAndVerify(listing, hashes); !error.empty()) return error;
+    if (std::string error = FlushAndVerify(listing, hashes, folder.Fd); !error.empty()) return error;
     return WriteMarker(current);
 }
 
@@ -219,42 +209,37 @@ std::string TFolderWriter::WriteFile(const TListedFile& file, uint64_t& hash) {
     return {};
 }
 
-// Every file reaches the drive; with Verify it is then read back from the drive itself (its
-// cached pages dropped) and compared with what was written.
-std::string TFolderWriter::FlushAndVerify(const TTreeListing& listing, const std::vector<uint64_t>& hashes) {
-    if (Verify) StartVerifying();
+// Every file reaches the drive at once: one flush of the drive's file system is far quicker
+// than one per file, and through `folder`, opened before the first file was written, it
+// reports any write that failed since. With Verify each file is then read back from the drive
+// itself (its cached pages dropped) and compared with what was written.
+std::string TFolderWriter::FlushAndVerify(const TTreeListing& listing, const std::vector<uint64_t>& hashes, int folder) {
+    if (::syncfs(folder) != 0) return SystemError("CAN'T FLUSH THE FILES OF", FFolder);
+    if (!Verify) return {};
+    StartVerifying();
     std::unique_ptr<char[]> buffer(new char[kPieceSize]);
     for (size_t i = 0; i < listing.Files.size(); ++i) {
         if (AbortRequested()) return kAbortedText;
         const std::string path = FFolder + "/" + listing.Files[i].Path;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return SystemError("CAN'T OPEN FILE", path);
-        if (::fsync(fd) != 0) {
-            const std::string error = SystemError("CAN'T FLUSH FILE", path);
-            ::close(fd);
-            return error;
-        }
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        TContentHash content;
         std::string error;
-        if (Verify) {
-            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-            TContentHash content;
-            for (;;) {
-                const ssize_t got = ReadBack(fd, buffer.get(), kPieceSize);
-                if (got < 0) {
-                    error = SystemError("CAN'T READ BACK FILE", path);
-                    break;
-                }
-                if (got > 0) content.Add(buffer.get(), static_cast<size_t>(got));
-                AddVerified(got);
-                if (static_cast<size_t>(got) < kPieceSize) break;
+        for (;;) {
+            const long got = ReadAll(fd, buffer.get(), kPieceSize);
+            if (got < 0) {
+                error = SystemError("CAN'T READ BACK FILE", path);
+                break;
             }
-            if (error.empty() && content.Value() != hashes[i]) error = "FILE \"" + path + "\" DIFFERS FROM WHAT WAS WRITTEN";
+            if (got > 0) content.Add(buffer.get(), static_cast<size_t>(got));
+            AddVerified(got);
+            if (static_cast<size_t>(got) < kPieceSize) break;
         }
         ::close(fd);
+        if (error.empty() && content.Value() != hashes[i]) error = "FILE \"" + path + "\" DIFFERS FROM WHAT WAS WRITTEN";
         if (!error.empty()) return error;
     }
-    SyncFolder(FFolder);
-    for (const std::string& folder : listing.Folders) SyncFolder(FFolder + "/" + folder);
-    if (Verify) SetVerified();
+    SetVerified();
     return {};
 }

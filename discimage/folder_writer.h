@@ -35,7 +35,7 @@ protected:
 
 private:
     std::string WriteFile(const TListedFile& file, uint64_t& hash);
-    std::string FlushAndVerify(const TTreeListing& listing, const std::vector<uint64_t>& hashes);
+    std::string FlushAndVerify(const TTreeListing& listing, const std::vector<uint64_t>& hashes, int folder);
     std::string WriteMarker(const std::set<std::string>& files) const;
 
     std::string FFolder;  // without a final '/'

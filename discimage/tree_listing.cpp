@@ -1,6 +1,7 @@
 #include "tree_listing.h"
 
 #include "disc_tables.h"
+#include "safe_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,19 +24,6 @@ std::string FolderPath(const TDEntry* dir) {
     for (; dir && dir->ParentDir != dir; dir = dir->ParentDir)
         path = path.empty() ? dir->LongName : dir->LongName + "/" + path;
     return path;
-}
-
-// Up to `size` bytes from `fd`; fewer only at the end of the file; -1 on an error.
-ssize_t ReadFull(int fd, char* at, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, at + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
 }
 
 } // namespace
@@ -74,7 +62,7 @@ bool ReadListedFile(const TListedFile& file, size_t pieceSize,
     int64_t total = 0;
     bool ok = true;
     for (;;) {
-        const ssize_t got = ReadFull(fd, buffer.get(), pieceSize);
+        const long got = ReadAll(fd, buffer.get(), pieceSize);
         if (got < 0) {
             error = "CAN'T READ FILE \"" + path + "\" (" + std::strerror(errno) + ")";
             ok = false;

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 #include <future>
-#include <set>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -26,14 +26,6 @@ std::string RunToEnd(TExportJob& job, const TTreeListing& listing) {
     if (result.wait_for(kHangGuard) != std::future_status::ready) return "hang";
     job.WaitForJob();
     return result.get();
-}
-
-// Every file under `folder`, by relative path.
-std::set<std::string> FilesUnder(const std::string& folder) {
-    std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), folder).string());
-    return files;
 }
 
 std::string SourceBytes(const TListedFile& file) {
@@ -54,14 +46,17 @@ protected:
         Build(Content(title));
         Listing = ListTree();
     }
-    // The folder holds exactly the listing (and the marker), each file with its source's bytes.
+    // What the listing's files hold, by path.
+    std::map<std::string, std::string> ListedTree() const {
+        std::map<std::string, std::string> tree;
+        for (const TListedFile& file : Listing.Files) tree[file.Path] = SourceBytes(file);
+        return tree;
+    }
+    // The folder holds exactly the listing and the marker.
     void ExpectFolderHoldsListing(const std::string& folder) {
-        std::set<std::string> expected{kExportMarker};
-        for (const TListedFile& file : Listing.Files) {
-            expected.insert(file.Path);
-            EXPECT_EQ(ReadBytes(folder + "/" + file.Path), SourceBytes(file)) << file.Path;
-        }
-        EXPECT_EQ(FilesUnder(folder), expected);
+        std::map<std::string, std::string> tree = FileTree(folder);
+        EXPECT_EQ(tree.erase(kExportMarker), 1u);
+        EXPECT_EQ(tree, ListedTree());
     }
 };
 
@@ -157,7 +152,7 @@ TEST_F(ExportTest, NeverReplacesAFileItDidNotWrite) {
             if (path != "mine.txt" && bytes == "old") marker += path + "\n";
         }
         if (c.Earlier) Scratch.Write(std::string("stick/Summer 2004/") + kExportMarker, marker);
-        const std::set<std::string> before = FilesUnder(folder);
+        const auto before = FileTree(folder);
         TFolderWriter job(folder);
         const std::string problem = job.Check(Listing);
         EXPECT_EQ(problem.empty(), c.Accepted) << problem;
@@ -165,8 +160,7 @@ TEST_F(ExportTest, NeverReplacesAFileItDidNotWrite) {
         const std::string error = RunToEnd(job, Listing);
         EXPECT_EQ(error.empty(), c.Accepted) << error;
         if (!c.Accepted) {
-            EXPECT_EQ(FilesUnder(folder), before);
-            for (const auto& [path, bytes] : c.Present) EXPECT_EQ(ReadBytes(folder + "/" + path), bytes);
+            EXPECT_EQ(FileTree(folder), before);
             continue;
         }
         EXPECT_FALSE(fs::exists(folder + "/Images/gone.jpg")) << "what the earlier export wrote goes";
@@ -227,12 +221,7 @@ TEST_F(ExportTest, ZipReadByThePublicToolsHoldsTheTree) {
     fs::create_directories(out);
     const TCommandResult extract = RunCommand("bsdtar -xf " + Quote(zip) + " -C " + Quote(out));
     ASSERT_EQ(extract.Status, 0) << extract.Output;
-    std::set<std::string> expected;
-    for (const TListedFile& file : Listing.Files) {
-        expected.insert(file.Path);
-        EXPECT_EQ(ReadBytes(out + "/" + file.Path), SourceBytes(file)) << file.Path;
-    }
-    EXPECT_EQ(FilesUnder(out), expected);
+    EXPECT_EQ(FileTree(out), ListedTree());
     // Photos are stored as they are; text is deflated.
     const TCommandResult list = RunCommand("unzip -v " + Quote(zip));
     EXPECT_NE(list.Output.find("Defl"), std::string::npos) << list.Output;

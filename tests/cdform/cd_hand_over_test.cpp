@@ -13,12 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every file under `folder` with its bytes, by relative path; the export marker left out.
+// What a folder export holds besides its marker.
 std::map<std::string, std::string> TreeOf(const std::string& folder) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().filename() != kExportMarker)
-            tree[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path().string());
+    std::map<std::string, std::string> tree = FileTree(folder);
+    tree.erase(kExportMarker);
     return tree;
 }
 

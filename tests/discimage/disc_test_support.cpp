@@ -41,6 +41,13 @@ std::string ReadBytes(const std::string& path) {
     return bytes.str();
 }
 
+std::map<std::string, std::string> FileTree(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) tree[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path().string());
+    return tree;
+}
+
 std::string PatternBytes(size_t size, int seed) {
     std::string bytes(size, '\0');
     uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);

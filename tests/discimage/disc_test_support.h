@@ -4,6 +4,7 @@
 
 #include "mcdburner.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ private:
 };
 
 std::string ReadBytes(const std::string& path);
+// Every file below `folder` with its bytes, by path relative to it ("Images/a.jpg").
+std::map<std::string, std::string> FileTree(const std::string& folder);
 // `size` bytes of a repeating pattern that differs for each `seed`.
 std::string PatternBytes(size_t size, int seed);
 
