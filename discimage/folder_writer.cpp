@@ -48,6 +48,24 @@ std::string ExistingPlace(const std::string& folder) {
     return place.empty() ? "." : place.string();
 }
 
+// Whether `path` (relative, from a marker) is a regular file reached from `folder` through real
+// folders only: a marker is outside data, and no line of it may lead out of the folder.
+bool PlainFileBelow(const std::string& folder, const std::string& path) {
+    if (path.empty() || path.front() == '/') return false;
+    std::string at = folder;
+    for (size_t start = 0;;) {
+        const size_t slash = path.find('/', start);
+        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        at += "/" + name;
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0) return false;
+        if (slash == std::string::npos) return S_ISREG(info.st_mode);
+        if (!S_ISDIR(info.st_mode)) return false;
+        start = slash + 1;
+    }
+}
+
 // The files an earlier export wrote, from its marker; false when `folder` holds no marker.
 bool ReadMarker(const std::string& folder, std::set<std::string>& files) {
     const std::string marker = folder + "/" + kExportMarker;
@@ -57,7 +75,7 @@ bool ReadMarker(const std::string& folder, std::set<std::string>& files) {
     std::string line;
     if (!std::getline(in, line) || line != kMarkerHeading) return false;
     while (std::getline(in, line))
-        if (!line.empty()) files.insert(line);
+        if (PlainFileBelow(folder, line)) files.insert(line);
     return true;
 }
 
@@ -131,8 +149,7 @@ std::string TFolderWriter::Check(const TTreeListing& listing) const {
     int64_t reused = 0;
     for (const std::string& path : earlier.Files) {
         struct stat info {};
-        if (::lstat((FFolder + "/" + path).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            reused += RoundUp(info.st_size, cluster);
+        if (::lstat((FFolder + "/" + path).c_str(), &info) == 0) reused += RoundUp(info.st_size, cluster);
     }
     return SpaceProblem(place, listing, cluster, static_cast<int64_t>(space.f_bavail) * cluster, reused);
 }
@@ -176,7 +193,7 @@ std::string TFolderWriter::Run(const TTreeListing& listing) {
     std::set<std::string> current;
     for (const TListedFile& file : listing.Files) current.insert(file.Path);
     for (const std::string& path : earlier.Files)
-        if (!current.count(path)) ::unlink((FFolder + "/" + path).c_str());
+        if (!current.count(path) && PlainFileBelow(FFolder, path)) ::unlink((FFolder + "/" + path).c_str());
     if (std::string error = FlushAndVerify(listing, hashes, folder.Fd); !error.empty()) return error;
     return WriteMarker(current);
 }

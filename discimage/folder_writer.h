@@ -18,7 +18,9 @@ inline constexpr char kExportMarker[] = ".fotolark-export";
 // What a folder holds of an earlier export: the files the marker lists.
 struct TEarlierExport {
     bool FolderExists = false;
-    std::set<std::string> Files;  // relative paths
+    // The files its marker lists that are still plain files inside the folder (no line of a
+    // marker leads out of it, also not through a link), by relative path.
+    std::set<std::string> Files;
 };
 
 class TFolderWriter : public TExportJob {

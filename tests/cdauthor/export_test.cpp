@@ -176,6 +176,23 @@ TEST_F(ExportTest, NeverReplacesAFileItDidNotWrite) {
     EXPECT_EQ(ReadBytes(folder), "a file");
 }
 
+// A marker is outside data: lines that lead out of the folder, directly or through a link,
+// are never taken for files of the earlier export.
+TEST_F(ExportTest, AMarkerNeverLeadsOutOfTheFolder) {
+    BuildTree();
+    const std::string folder = Place + "/Summer 2004";
+    const std::string outside = Scratch.Write("outside/photo.jpg", "not ours");
+    fs::create_directories(folder);
+    fs::create_directory_symlink(Scratch.Path() + "/outside", folder + "/Linked");
+    Scratch.Write(std::string("stick/Summer 2004/") + kExportMarker,
+                  "Fotolark export\n../../outside/photo.jpg\n" + outside + "\nLinked/photo.jpg\nImages/../../../outside/photo.jpg\n");
+    TEarlierExport earlier;
+    EXPECT_EQ(ExistingFolderProblem(folder, Listing, earlier), "");
+    EXPECT_TRUE(earlier.Files.empty());
+    ASSERT_EQ(RunToEnd(*MakeExportJob(ekFolder, Place, "Summer 2004"), Listing), "");
+    EXPECT_EQ(ReadBytes(outside), "not ours");
+}
+
 // A file is under its own name only when complete, also when Abort comes in its middle.
 TEST_F(ExportTest, AbortLeavesNoHalfWrittenFile) {
     Albums.AddAlbum("Big", 2, {"big.jpg"});
