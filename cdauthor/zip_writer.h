@@ -11,6 +11,7 @@
 class TZipWriter : public TExportJob {
 public:
     explicit TZipWriter(std::string target) : FTarget(std::move(target)) {}
+    ~TZipWriter() override { EndJob(); }
     std::string Destination() const override { return FTarget; }
 
     // The names (for unpacking on any computer) and the free space beside the target. Whether

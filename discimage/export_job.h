@@ -50,6 +50,12 @@ protected:
     // The job's work; the error text, empty for success.
     virtual std::string Run(const TTreeListing& listing) = 0;
 
+    // Stops a running job and waits for its end. Every job class calls it in its destructor,
+    // while the members its Run uses still exist.
+    void EndJob() {
+        Abort();
+        WaitForJob();
+    }
     bool AbortRequested() const { return FAbort; }
     void AddWritten(int64_t bytes);
     void StartVerifying() { FVerifying = true; }
@@ -68,14 +74,3 @@ private:
 };
 
 inline constexpr char kAbortedText[] = "OPERATION ABORTED BY USER";
-
-// Hashes of written data, to compare what is read back with what went out without keeping it.
-class TContentHash {
-public:
-    void Add(const char* data, size_t size);
-    uint64_t Value() const;
-
-private:
-    uint64_t FHash = 0x6A09E667F3BCC908ULL;
-    uint64_t FLength = 0;
-};

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kPieceSize = 1 << 20;
+constexpr size_t kCopySize = 16 << 20;  // a piece copied inside the kernel
 constexpr char kMarkerHeading[] = "Fotolark export";
 constexpr long kFatMagic = 0x4d44;  // MSDOS_SUPER_MAGIC: vfat and msdos
 
@@ -181,12 +182,9 @@ std::string TFolderWriter::Run(const TTreeListing& listing) {
         const std::string full = FFolder + "/" + path;
         if (::mkdir(full.c_str(), 0777) != 0 && errno != EEXIST) return SystemError("CAN'T CREATE FOLDER", full);
     }
-    std::vector<uint64_t> hashes;
     for (const TListedFile& file : listing.Files) {
         if (AbortRequested()) return kAbortedText;
-        uint64_t hash = 0;
-        if (std::string error = WriteFile(file, hash); !error.empty()) return error;
-        hashes.push_back(hash);
+        if (std::string error = WriteFile(file); !error.empty()) return error;
     }
     // What an earlier export wrote and this one does not hold goes, so that the folder holds
     // exactly the disc's content.
@@ -194,69 +192,114 @@ std::string TFolderWriter::Run(const TTreeListing& listing) {
     for (const TListedFile& file : listing.Files) current.insert(file.Path);
     for (const std::string& path : earlier.Files)
         if (!current.count(path) && PlainFileBelow(FFolder, path)) ::unlink((FFolder + "/" + path).c_str());
-    if (std::string error = FlushAndVerify(listing, hashes, folder.Fd); !error.empty()) return error;
+    if (std::string error = FlushAndVerify(listing, folder.Fd); !error.empty()) return error;
     return WriteMarker(current);
 }
 
-std::string TFolderWriter::WriteFile(const TListedFile& file, uint64_t& hash) {
+// Copies a file from disk inside the kernel, without passing its bytes through this process,
+// a piece at a time for the progress and Abort. 1: copied; 0: not possible between these two
+// file systems, nothing copied; -1: failed, with `error`.
+int TFolderWriter::CopyInKernel(const TListedFile& file, int fd, const std::string& target, std::string& error) {
+    const std::string& path = file.Entry->SourcePath;
+    const int source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        error = SystemError("CAN'T OPEN FILE", path);
+        return -1;
+    }
+    int result = 1;
+    int64_t total = 0;
+    while (result == 1) {
+        if (AbortRequested()) {
+            error = kAbortedText;
+            result = -1;
+            break;
+        }
+        const ssize_t n = ::copy_file_range(source, nullptr, fd, nullptr, kCopySize, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && total == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            result = 0;
+        } else if (n < 0) {
+            error = SystemError("CAN'T COPY FILE \"" + path + "\" TO", target);
+            result = -1;
+        } else if (n == 0) {
+            break;
+        } else {
+            total += n;
+            AddWritten(n);
+        }
+    }
+    ::close(source);
+    if (result == 1 && total != file.Size) {
+        error = "FILE \"" + path + "\" CHANGED ITS SIZE WHILE IT WAS WRITTEN";
+        result = -1;
+    }
+    return result;
+}
+
+std::string TFolderWriter::WriteFile(const TListedFile& file) {
     const std::string target = FFolder + "/" + file.Path;
     const std::string temporary = fs::path(target).parent_path().string() + "/" + NewTemporaryName();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return SystemError("CAN'T CREATE FILE", temporary);
-    TContentHash content;
     std::string error;
-    const bool read = ReadListedFile(file, kPieceSize, [&](const char* data, size_t size) {
-        if (AbortRequested()) return false;
-        if (!WriteAll(fd, data, size)) {
-            error = SystemError("CAN'T WRITE FILE", target);
-            return false;
-        }
-        content.Add(data, size);
-        AddWritten(static_cast<int64_t>(size));
-        return true;
-    }, error);
-    if (::close(fd) != 0 && error.empty()) error = SystemError("CAN'T WRITE FILE", target);
-    if (read && error.empty() && AbortRequested()) error = kAbortedText;
-    if (error.empty() && ::rename(temporary.c_str(), target.c_str()) != 0) error = SystemError("CAN'T WRITE FILE", target);
-    if (!error.empty()) {
-        ::unlink(temporary.c_str());
-        return error;
+    if (file.Entry->Data || CopyInKernel(file, fd, target, error) == 0) {
+        ReadListedFile(file, kPieceSize, [&](const char* data, size_t size) {
+            if (AbortRequested()) {
+                error = kAbortedText;
+                return false;
+            }
+            if (!WriteAll(fd, data, size)) {
+                error = SystemError("CAN'T WRITE FILE", target);
+                return false;
+            }
+            AddWritten(static_cast<int64_t>(size));
+            return true;
+        }, error);
     }
-    hash = content.Value();
-    return {};
+    if (::close(fd) != 0 && error.empty()) error = SystemError("CAN'T WRITE FILE", target);
+    if (error.empty() && ::rename(temporary.c_str(), target.c_str()) != 0) error = SystemError("CAN'T WRITE FILE", target);
+    if (!error.empty()) ::unlink(temporary.c_str());
+    return error;
 }
 
 // Every file reaches the drive at once: one flush of the drive's file system is far quicker
 // than one per file, and through `folder`, opened before the first file was written, it
 // reports any write that failed since. With Verify each file is then read back from the drive
-// itself (its cached pages dropped) and compared with what was written.
-std::string TFolderWriter::FlushAndVerify(const TTreeListing& listing, const std::vector<uint64_t>& hashes, int folder) {
+// itself (its cached pages dropped) and compared with its source.
+std::string TFolderWriter::FlushAndVerify(const TTreeListing& listing, int folder) {
     if (::syncfs(folder) != 0) return SystemError("CAN'T FLUSH THE FILES OF", FFolder);
     if (!Verify) return {};
     StartVerifying();
     std::unique_ptr<char[]> buffer(new char[kPieceSize]);
-    for (size_t i = 0; i < listing.Files.size(); ++i) {
-        if (AbortRequested()) return kAbortedText;
-        const std::string path = FFolder + "/" + listing.Files[i].Path;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return SystemError("CAN'T OPEN FILE", path);
-        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        TContentHash content;
-        std::string error;
-        for (;;) {
-            const long got = ReadAll(fd, buffer.get(), kPieceSize);
-            if (got < 0) {
-                error = SystemError("CAN'T READ BACK FILE", path);
-                break;
-            }
-            if (got > 0) content.Add(buffer.get(), static_cast<size_t>(got));
-            AddVerified(got);
-            if (static_cast<size_t>(got) < kPieceSize) break;
-        }
-        ::close(fd);
-        if (error.empty() && content.Value() != hashes[i]) error = "FILE \"" + path + "\" DIFFERS FROM WHAT WAS WRITTEN";
-        if (!error.empty()) return error;
-    }
+    for (const TListedFile& file : listing.Files)
+        if (std::string error = ReadBackProblem(file, buffer.get()); !error.empty()) return error;
     SetVerified();
     return {};
+}
+
+std::string TFolderWriter::ReadBackProblem(const TListedFile& file, char* buffer) {
+    const std::string path = FFolder + "/" + file.Path;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SystemError("CAN'T OPEN FILE", path);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    std::string error;
+    bool same = true;
+    ReadListedFile(file, kPieceSize, [&](const char* data, size_t size) {
+        if (AbortRequested()) {
+            error = kAbortedText;
+            return false;
+        }
+        const long got = ReadAll(fd, buffer, size);
+        if (got < 0) {
+            error = SystemError("CAN'T READ BACK FILE", path);
+            return false;
+        }
+        AddVerified(got);
+        same = static_cast<size_t>(got) == size && std::memcmp(data, buffer, size) == 0;
+        return same;
+    }, error);
+    if (error.empty() && same) same = ReadAll(fd, buffer, 1) == 0;  // nothing beyond the source's end
+    ::close(fd);
+    if (error.empty() && !same) error = "FILE \"" + path + "\" DIFFERS FROM WHAT WAS WRITTEN";
+    return error;
 }

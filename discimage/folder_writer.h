@@ -26,6 +26,7 @@ struct TEarlierExport {
 class TFolderWriter : public TExportJob {
 public:
     explicit TFolderWriter(std::string folder) : FFolder(std::move(folder)) {}
+    ~TFolderWriter() override { EndJob(); }
     std::string Destination() const override { return FFolder; }
 
     // The names, the folder itself (new, empty or an earlier export without files of others in
@@ -36,8 +37,10 @@ protected:
     std::string Run(const TTreeListing& listing) override;
 
 private:
-    std::string WriteFile(const TListedFile& file, uint64_t& hash);
-    std::string FlushAndVerify(const TTreeListing& listing, const std::vector<uint64_t>& hashes, int folder);
+    std::string WriteFile(const TListedFile& file);
+    int CopyInKernel(const TListedFile& file, int fd, const std::string& target, std::string& error);
+    std::string FlushAndVerify(const TTreeListing& listing, int folder);
+    std::string ReadBackProblem(const TListedFile& file, char* buffer);
     std::string WriteMarker(const std::set<std::string>& files) const;
 
     std::string FFolder;  // without a final '/'
