@@ -54,9 +54,8 @@ protected:
     }
     // The folder holds exactly the listing and the marker.
     void ExpectFolderHoldsListing(const std::string& folder) {
-        std::map<std::string, std::string> tree = FileTree(folder);
-        EXPECT_EQ(tree.erase(kExportMarker), 1u);
-        EXPECT_EQ(tree, ListedTree());
+        EXPECT_TRUE(fs::is_regular_file(folder + "/" + kExportMarker));
+        EXPECT_EQ(ExportedTree(folder), ListedTree());
     }
 };
 
@@ -232,13 +231,7 @@ TEST_F(ExportTest, ZipReadByThePublicToolsHoldsTheTree) {
     ASSERT_EQ(job->Check(Listing), "");
     ASSERT_EQ(RunToEnd(*job, Listing), "");
     EXPECT_TRUE(job->Verified());
-    const TCommandResult test = RunCommand("unzip -t " + Quote(zip));
-    EXPECT_EQ(test.Status, 0) << test.Output;
-    const std::string out = Scratch.Path() + "/unzipped";
-    fs::create_directories(out);
-    const TCommandResult extract = RunCommand("bsdtar -xf " + Quote(zip) + " -C " + Quote(out));
-    ASSERT_EQ(extract.Status, 0) << extract.Output;
-    EXPECT_EQ(FileTree(out), ListedTree());
+    EXPECT_EQ(ZipTree(zip, Scratch.Path() + "/unzipped"), ListedTree());
     // Photos are stored as they are; text is deflated.
     const TCommandResult list = RunCommand("unzip -v " + Quote(zip));
     EXPECT_NE(list.Output.find("Defl"), std::string::npos) << list.Output;

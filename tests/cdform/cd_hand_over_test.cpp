@@ -1,7 +1,6 @@
 // The CD window's targets without a disc: a folder or USB stick, and a zip file.
 #include "cd_job_fixture.h"
 #include "export_target_dialog.h"
-#include "folder_writer.h"
 
 #include <QListWidget>
 #include <QDialogButtonBox>
@@ -12,13 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// What a folder export holds besides its marker.
-std::map<std::string, std::string> TreeOf(const std::string& folder) {
-    std::map<std::string, std::string> tree = FileTree(folder);
-    tree.erase(kExportMarker);
-    return tree;
-}
 
 class TCDHandOverTest : public TCDJobTest {
 protected:
@@ -40,7 +32,7 @@ protected:
         EXPECT_TRUE(Form->cxISOFile->isChecked()) << "without drive access the image file is the target left";
         Write("Summer 2004");
         EXPECT_EQ(Message(), "CD created and verified.");
-        return TreeOf(Extract(Iso));
+        return ExportedTree(Extract(Iso));
     }
 };
 
@@ -67,7 +59,7 @@ TEST_F(TCDHandOverTest, TheFolderHoldsTheDiscsTree) {
     const std::string folder = Place + "/Summer 2004";
     EXPECT_EQ(Message().toStdString(), "Albums written to " + folder + ".");
     ExpectJobEndedCleanly();
-    EXPECT_EQ(TreeOf(folder), DiscTree());
+    EXPECT_EQ(ExportedTree(folder), DiscTree());
 }
 
 TEST_F(TCDHandOverTest, TheZipHoldsTheDiscsTree) {
@@ -78,10 +70,7 @@ TEST_F(TCDHandOverTest, TheZipHoldsTheDiscsTree) {
     WaitForJobEnd();
     EXPECT_EQ(Message().toStdString(), "Albums written to " + zip + ".");
     ExpectJobEndedCleanly();
-    const std::string out = Scratch.Path() + "/unzipped";
-    fs::create_directories(out);
-    ASSERT_EQ(RunCommand("bsdtar -xf " + Quote(zip) + " -C " + Quote(out)).Status, 0);
-    EXPECT_EQ(TreeOf(out), DiscTree());
+    EXPECT_EQ(ZipTree(zip, Scratch.Path() + "/unzipped"), DiscTree());
 }
 
 TEST_F(TCDHandOverTest, RefusedTargetsChangeNothing) {
@@ -95,7 +84,7 @@ TEST_F(TCDHandOverTest, RefusedTargetsChangeNothing) {
     Prompts.ExportPlace = QString::fromStdString(Place);
     Form->btnBurnClick();
     EXPECT_NE(Prompts.Texts.last().indexOf("already exists and was not written by Fotolark"), -1) << Prompts.Texts.last().toStdString();
-    EXPECT_EQ(TreeOf(Place), (std::map<std::string, std::string>{{"Summer 2004/letter.txt", "mine"}}));
+    EXPECT_EQ(ExportedTree(Place), (std::map<std::string, std::string>{{"Summer 2004/letter.txt", "mine"}}));
     ExpectJobEndedCleanly();
 
     Form->cxZipFile->setChecked(true);

@@ -1,7 +1,6 @@
 // fotolark-disc --folder and --zip: the same tree as the image file, read by the public tools.
 #include "disc_options.h"
 #include "disc_tool_fixture.h"
-#include "folder_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// What a folder export holds besides its marker.
-std::map<std::string, std::string> TreeOf(const std::string& folder) {
-    std::map<std::string, std::string> tree = FileTree(folder);
-    tree.erase(kExportMarker);
-    return tree;
-}
 
 TEST(HandOverOptionsTest, OneTargetAtATime) {
     const struct {
@@ -64,7 +56,7 @@ protected:
     std::map<std::string, std::string> DiscTree() {
         const TCommandResult run = Run("--iso " + Quote(Iso));
         EXPECT_EQ(run.Status, 0) << run.Output;
-        return TreeOf(ExtractTree(Iso, "norock", "disc"));
+        return ExportedTree(ExtractTree(Iso, "norock", "disc"));
     }
 };
 
@@ -75,12 +67,12 @@ TEST_F(HandOverTest, TheFolderHoldsTheDiscsTree) {
     EXPECT_NE(run.Output.find("fotolark-disc: Albums written to " + folder + "."), std::string::npos) << run.Output;
     const auto tree = DiscTree();
     EXPECT_GT(tree.size(), 10u);
-    EXPECT_EQ(TreeOf(folder), tree);
+    EXPECT_EQ(ExportedTree(folder), tree);
     EXPECT_TRUE(fs::is_empty(Temp)) << "the temporary files are gone";
     // Writing again replaces the earlier export.
     const TCommandResult again = Run("--folder " + Quote(Place));
     ASSERT_EQ(again.Status, 0) << again.Output;
-    EXPECT_EQ(TreeOf(folder), tree);
+    EXPECT_EQ(ExportedTree(folder), tree);
 }
 
 TEST_F(HandOverTest, AForeignFolderIsRefusedAndUntouched) {
@@ -88,7 +80,7 @@ TEST_F(HandOverTest, AForeignFolderIsRefusedAndUntouched) {
     const TCommandResult run = Run("--folder " + Quote(Place));
     EXPECT_EQ(run.Status, 2) << run.Output;
     EXPECT_NE(run.Output.find("already exists and was not written by Fotolark"), std::string::npos) << run.Output;
-    EXPECT_EQ(TreeOf(Place), (std::map<std::string, std::string>{{"Summer 2004/letter.txt", "mine"}}));
+    EXPECT_EQ(ExportedTree(Place), (std::map<std::string, std::string>{{"Summer 2004/letter.txt", "mine"}}));
 }
 
 TEST_F(HandOverTest, TheZipHoldsTheDiscsTree) {
@@ -96,13 +88,7 @@ TEST_F(HandOverTest, TheZipHoldsTheDiscsTree) {
     const TCommandResult run = Run("--zip " + Quote(zip));
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find("fotolark-disc: Albums written to " + zip + "."), std::string::npos) << run.Output;
-    const TCommandResult test = RunCommand("unzip -t " + Quote(zip));
-    EXPECT_EQ(test.Status, 0) << test.Output;
-    const std::string out = Scratch.Path() + "/unzipped";
-    fs::create_directories(out);
-    const TCommandResult extract = RunCommand("bsdtar -xf " + Quote(zip) + " -C " + Quote(out));
-    ASSERT_EQ(extract.Status, 0) << extract.Output;
-    EXPECT_EQ(TreeOf(out), DiscTree());
+    EXPECT_EQ(ZipTree(zip, Scratch.Path() + "/unzipped"), DiscTree());
     // The inputs are never replaced.
     const std::string photo = Albums.Folders.ImageDir + "b.jpg";
     const TCommandResult refused = Run("--zip " + Quote(photo));
@@ -180,7 +166,7 @@ TEST_F(MountedDriveTest, AFat32StickTakesTheTree) {
         GTEST_SKIP() << "no FAT32 image can be made and mounted here";
     const TCommandResult run = Run("--folder " + Quote(Mount));
     ASSERT_EQ(run.Status, 0) << run.Output;
-    EXPECT_EQ(TreeOf(Mount + "/Summer 2004"), DiscTree());
+    EXPECT_EQ(ExportedTree(Mount + "/Summer 2004"), DiscTree());
 }
 
 } // namespace
