@@ -47,10 +47,12 @@ bool TCDForm::HandOverChosen() const {
 void TCDForm::StartHandOverJob() {
     const TExportKind kind = cxZipFile->isChecked() ? ekZip : ekFolder;
     const TDiscContent content = LayoutContent();
-    const QString place = kind == ekFolder ? FPrompts->ChooseExportPlace(this)
-                                           : FPrompts->SaveZipFile(this, [&content](const QString& target) {
-                                                 return QString::fromStdString(ImageTargetRefusal(target.toStdString(), content));
-                                             });
+    const QString place =
+        kind == ekFolder
+            ? FPrompts->ChooseExportPlace(this)
+            : FPrompts->SaveZipFile(this, [&content](const QString& target) {
+                  return QString::fromStdString(ImageTargetRefusal(target.toStdString(), content));
+              });
     if (place.isEmpty()) return;
     FJobRunning = true;
     SetBusy(true);
@@ -59,7 +61,8 @@ void TCDForm::StartHandOverJob() {
     if (!BuildContent()) return;
     FHandOver = MakeExportJob(kind, place.toStdString(), Title());
     const TTreeListing listing = ListTree();
-    if (const std::string refusal = ExportRefusal(kind, *FHandOver, listing, content); !refusal.empty()) {
+    if (const std::string refusal = ExportRefusal(kind, *FHandOver, listing, content);
+        !refusal.empty()) {
         FHandOver.reset();
         SetMessage("");
         EndDiscJob(FBurner, FTemp);
@@ -69,7 +72,8 @@ void TCDForm::StartHandOverJob() {
     }
     FHandOver->Verify = cxVerify->isChecked();
     FHandOver->OnWriteDone = [this](const std::string& error) {
-        QMetaObject::invokeMethod(this, [this, error] { HandOverDone(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { HandOverDone(error); }, Qt::QueuedConnection);
     };
     FProgress->setMaximum(static_cast<int>(std::max<int64_t>(listing.Bytes / 2048, 1)));
     FProgress->setValue(0);
@@ -93,7 +97,8 @@ void TCDForm::HandOverDone(const std::string& error) {
     btnAbort->hide();
     FJobRunning = false;
     SetBusy(false);
-    const std::string outcome = !TrimBlanks(error).empty() ? "Error: " + error : ExportDoneMessage(destination);
+    const std::string outcome =
+        !TrimBlanks(error).empty() ? "Error: " + error : ExportDoneMessage(destination);
     SetMessage(QString::fromStdString(outcome));
     if (!leftOut.empty()) ShowLeftOut(outcome, leftOut);
 }

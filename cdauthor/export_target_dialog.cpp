@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TExportTargetDialog::TExportTargetDialog(const std::vector<TRemovableDrive>& drives, QWidget* parent)
+TExportTargetDialog::TExportTargetDialog(const std::vector<TRemovableDrive>& drives,
+                                         QWidget* parent)
     : QDialog(parent) {
     setWindowTitle("Folder or USB Stick");
     auto* text = new QLabel("Write the albums into a folder named after the title on:");
@@ -17,7 +18,9 @@ TExportTargetDialog::TExportTargetDialog(const std::vector<TRemovableDrive>& dri
         auto* item = new QListWidgetItem(QString::fromStdString(DriveDescription(drive)), lbDrives);
         item->setData(Qt::UserRole, QString::fromStdString(drive.MountPoint));
     }
-    if (drives.empty()) (new QListWidgetItem("(no USB stick or memory card is mounted)", lbDrives))->setFlags(Qt::NoItemFlags);
+    if (drives.empty())
+        (new QListWidgetItem("(no USB stick or memory card is mounted)", lbDrives))
+            ->setFlags(Qt::NoItemFlags);
     btnOtherFolder = new QPushButton("&Other Folder...");
     btnOtherFolder->setObjectName("btnOtherFolder");
     FButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -15,7 +15,8 @@ class QPushButton;
 class TExportTargetDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TExportTargetDialog(const std::vector<TRemovableDrive>& drives, QWidget* parent = nullptr);
+    explicit TExportTargetDialog(const std::vector<TRemovableDrive>& drives,
+                                 QWidget* parent = nullptr);
 
     // The chosen drive's mount point or folder; empty while none is chosen.
     QString Place() const;

@@ -18,7 +18,8 @@ namespace {
 std::string Unescaped(const std::string& field) {
     std::string text;
     for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field.find_first_not_of("01234567", i + 1) >= i + 4) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            field.find_first_not_of("01234567", i + 1) >= i + 4) {
             text += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
             i += 3;
         } else {
@@ -32,7 +33,8 @@ std::string Unescaped(const std::string& field) {
 std::string LabelFromLink(const std::string& name) {
     std::string text;
     for (size_t i = 0; i < name.size(); ++i) {
-        if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size() && std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+        if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size() &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
             std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
             text += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
             i += 3;
@@ -55,16 +57,19 @@ std::string RemovableDevice(const std::string& sysRoot, const std::string& numbe
     const fs::path device = fs::canonical(fs::path(sysRoot) / "dev/block" / numbers, error);
     if (error) return {};
     // A partition has no flag of its own; its disk has.
-    const bool removable = ReadsOne(device / "removable") || ReadsOne(device.parent_path() / "removable") ||
+    const bool removable = ReadsOne(device / "removable") ||
+                           ReadsOne(device.parent_path() / "removable") ||
                            device.string().find("/usb") != std::string::npos;
     return removable ? device.filename().string() : std::string();
 }
 
 std::string LabelOf(const std::string& labelFolder, const std::string& deviceName) {
     std::error_code error;
-    for (fs::directory_iterator it(labelFolder, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(labelFolder, error), end; !error && it != end;
+         it.increment(error)) {
         const fs::path target = fs::read_symlink(it->path(), error);
-        if (!error && target.filename() == deviceName) return LabelFromLink(it->path().filename().string());
+        if (!error && target.filename() == deviceName)
+            return LabelFromLink(it->path().filename().string());
         error.clear();
     }
     return {};
@@ -72,10 +77,12 @@ std::string LabelOf(const std::string& labelFolder, const std::string& deviceNam
 
 } // namespace
 
-std::unique_ptr<TExportJob> MakeExportJob(TExportKind kind, const std::string& place, const std::string& title) {
+std::unique_ptr<TExportJob> MakeExportJob(TExportKind kind, const std::string& place,
+                                          const std::string& title) {
     if (kind == ekZip) return std::make_unique<TZipWriter>(place);
     std::string folder = place;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     return std::make_unique<TFolderWriter>(folder + "/" + VolumeIdFor(title));
 }
 
@@ -83,7 +90,8 @@ std::string ExportRefusal(TExportKind kind, const TExportJob& job, const TTreeLi
                           const TDiscContent& content) {
     // A zip file may not replace an input; a folder export never replaces anything not its own.
     if (kind == ekZip)
-        if (std::string refusal = ImageTargetRefusal(job.Destination(), content); !refusal.empty()) return refusal;
+        if (std::string refusal = ImageTargetRefusal(job.Destination(), content); !refusal.empty())
+            return refusal;
     return job.Check(listing);
 }
 
@@ -91,7 +99,8 @@ std::string ExportDoneMessage(const std::string& destination) {
     return "Albums written to " + destination + ".";
 }
 
-std::vector<TRemovableDrive> RemovableDrives(const std::string& mountInfo, const std::string& sysRoot,
+std::vector<TRemovableDrive> RemovableDrives(const std::string& mountInfo,
+                                             const std::string& sysRoot,
                                              const std::string& labelFolder) {
     std::vector<TRemovableDrive> drives;
     std::istringstream lines(mountInfo);
@@ -107,7 +116,8 @@ std::vector<TRemovableDrive> RemovableDrives(const std::string& mountInfo, const
         if (drive.Label.empty()) drive.Label = fs::path(drive.MountPoint).filename().string();
         struct statvfs space {};
         if (::statvfs(drive.MountPoint.c_str(), &space) == 0)
-            drive.FreeBytes = static_cast<int64_t>(space.f_bavail) * static_cast<int64_t>(space.f_frsize);
+            drive.FreeBytes =
+                static_cast<int64_t>(space.f_bavail) * static_cast<int64_t>(space.f_frsize);
         drives.push_back(drive);
     }
     return drives;

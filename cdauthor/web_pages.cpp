@@ -74,12 +74,19 @@ void AppendHead(std::string& page, std::string_view title, std::string_view toWe
                   "\">\n</head>\n<body class=\"", kind, "\">\n"});
 }
 
-// One cell of a grid: a thumbnail (or an empty frame) with its caption and, on the index, a count.
-void AppendCell(std::string& page, std::string_view href, std::string_view thumbSrc, std::string_view caption,
-                std::string_view count) {
+// Thumbnails of the first screenful of a grid load with the page; the others as they come into
+// view. (Browsers that take a picture of a page at its load, as headless Firefox does, would
+// otherwise show none.)
+constexpr size_t kEagerCells = 12;
+
+// Cell `index` of a grid: a thumbnail (or an empty frame) with its caption and, on the index, a
+// count.
+void AppendCell(std::string& page, size_t index, std::string_view href, std::string_view thumbSrc,
+                std::string_view caption, std::string_view count) {
     Append(page, {"<li><a href=\"", href, "\"><span class=\"thumb\">"});
     if (thumbSrc.empty()) page += "<span class=\"none\"></span>";
-    else Append(page, {"<img src=\"", thumbSrc, "\" alt=\"\" loading=\"lazy\">"});
+    else Append(page, {"<img src=\"", thumbSrc,
+                       index < kEagerCells ? "\" alt=\"\">" : "\" alt=\"\" loading=\"lazy\">"});
     Append(page, {"</span><span class=\"caption\">", caption, "</span>"});
     if (!count.empty()) Append(page, {"<span class=\"count\">", count, "</span>"});
     page += "</a></li>\n";
@@ -103,7 +110,8 @@ std::string IndexPage(const std::string& title, const std::vector<TWebAlbum>& al
         const TWebAlbum& album = albums[a];
         const TAlbumNames names(album, a);
         const std::string thumb = album.Photos.empty() ? std::string() : ThumbSource(album.Photos.front(), "");
-        AppendCell(page, web + names.PageName, thumb, names.Title, CountText(album.Photos.size(), "photo", "photos"));
+        AppendCell(page, a, web + names.PageName, thumb, names.Title,
+                   CountText(album.Photos.size(), "photo", "photos"));
     }
     page += "</ul>\n</main>\n</body>\n</html>\n";
     return page;
@@ -118,7 +126,7 @@ std::string AlbumPage(const TWebAlbum& album, const TAlbumNames& names) {
                   "</p>\n<ul class=\"grid\">\n"});
     for (size_t p = 0; p < album.Photos.size(); ++p) {
         const TWebPhoto& photo = album.Photos[p];
-        AppendCell(page, names.PhotoPageName(p), ThumbSource(photo, "../"), HtmlText(photo.Caption), "");
+        AppendCell(page, p, names.PhotoPageName(p), ThumbSource(photo, "../"), HtmlText(photo.Caption), "");
     }
     Append(page, {"</ul>\n</main>\n", kKeyScript, "</body>\n</html>\n"});
     return page;

@@ -16,14 +16,15 @@ void ShowProgress(const TExportJob& job, const std::string& label) {
     const int64_t total = job.TotalBytes();
     const int64_t done = verifying ? job.BytesVerified() : job.BytesWritten();
     const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-    std::fprintf(stderr, "\r%-*s: %3d%%", static_cast<int>(label.size()), verifying ? "Verifying\u2026" : label.c_str(),
-                 percent);
+    std::fprintf(stderr, "\r%-*s: %3d%%", static_cast<int>(label.size()),
+                 verifying ? "Verifying\u2026" : label.c_str(), percent);
     std::fflush(stderr);
 }
 
 } // namespace
 
-int RunExport(const TDiscOptions& options, const TDiscContent& content, volatile std::sig_atomic_t& stop) {
+int RunExport(const TDiscOptions& options, const TDiscContent& content,
+              volatile std::sig_atomic_t& stop) {
     const TExportKind kind = options.ZipFile.empty() ? ekFolder : ekZip;
     const std::unique_ptr<TExportJob> job =
         MakeExportJob(kind, kind == ekZip ? options.ZipFile : options.FolderPlace, options.Title);

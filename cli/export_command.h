@@ -8,4 +8,5 @@
 
 // Writes the disc tree, already built for `content`, to the target the options name, and
 // reports on stderr. `stop` becomes non-zero on Ctrl-C, which aborts the job. The exit status.
-int RunExport(const TDiscOptions& options, const TDiscContent& content, volatile std::sig_atomic_t& stop);
+int RunExport(const TDiscOptions& options, const TDiscContent& content,
+              volatile std::sig_atomic_t& stop);

@@ -38,16 +38,18 @@ protected:
 
 private:
     std::string WriteFile(const TListedFile& file);
-    int CopyInKernel(const TListedFile& file, int fd, const std::string& target, std::string& error);
+    int CopyInKernel(const TListedFile& file, int fd, const std::string& target,
+                     std::string& error);
     std::string FlushAndVerify(const TTreeListing& listing, int folder);
     std::string ReadBackProblem(const TListedFile& file, char* buffer);
     std::string WriteMarker(const std::set<std::string>& files) const;
 
-    std::string FFolder;  // without a final '/'
+    std::string FFolder; // without a final '/'
 };
 
 // Whether the folder (missing, empty or marked) may receive the listing; fills `earlier`.
-std::string ExistingFolderProblem(const std::string& folder, const TTreeListing& listing, TEarlierExport& earlier);
+std::string ExistingFolderProblem(const std::string& folder, const TTreeListing& listing,
+                                  TEarlierExport& earlier);
 
 // Whether `freeBytes` on a drive of `clusterSize` byte clusters hold the listing, counting the
 // clusters of the files an earlier export leaves to be replaced (`reusedBytes`) as free.

@@ -40,11 +40,13 @@ std::string PortableNameFault(const std::string& name) {
     return {};
 }
 
-std::string PortableListingProblem(const std::string& folderName, const TTreeListing& listing, bool fat32) {
+std::string PortableListingProblem(const std::string& folderName, const TTreeListing& listing,
+                                   bool fat32) {
     const std::string advice = "; USB sticks and Windows do not allow that.";
     if (const std::string fault = PortableNameFault(folderName); !fault.empty())
-        return "The folder name \"" + folderName + "\" " + fault + advice + " Choose another title.";
-    std::map<std::string, std::string> seen;  // folded path -> the path
+        return "The folder name \"" + folderName + "\" " + fault + advice +
+               " Choose another title.";
+    std::map<std::string, std::string> seen; // folded path -> the path
     auto check = [&](const std::string& path) -> std::string {
         if (const std::string fault = PortableNameFault(NameOf(path)); !fault.empty())
             return "The name of " + path + " " + fault + advice;
@@ -56,7 +58,8 @@ std::string PortableListingProblem(const std::string& folderName, const TTreeLis
         if (std::string problem = check(folder); !problem.empty()) return problem;
     for (const TListedFile& file : listing.Files) {
         if (std::string problem = check(file.Path); !problem.empty()) return problem;
-        if (fat32 && file.Size >= kFat32FileLimit) return file.Path + " is 4 GiB or larger, too large for a FAT32 drive.";
+        if (fat32 && file.Size >= kFat32FileLimit)
+            return file.Path + " is 4 GiB or larger, too large for a FAT32 drive.";
     }
     return {};
 }

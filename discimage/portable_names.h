@@ -18,4 +18,5 @@ std::string PortableNameFault(const std::string& name);
 // The first problem of `listing` written into a folder called `folderName`, as a sentence
 // naming the file, or empty: a name fault, two names of one folder that differ only in letter
 // case, or (with `fat32`) a file of 4 GiB or more.
-std::string PortableListingProblem(const std::string& folderName, const TTreeListing& listing, bool fat32);
+std::string PortableListingProblem(const std::string& folderName, const TTreeListing& listing,
+                                   bool fat32);

@@ -36,7 +36,8 @@ TTreeListing ListTree() {
         for (const TFEntry* entry = DirList[d]->FirstChild; entry; entry = entry->Next) {
             if (entry->IsDirectory() || entry->SourcePath.empty()) continue;
             const std::string name = ListedName(entry->LongName);
-            listing.Files.push_back({folder.empty() ? name : folder + "/" + name, entry, entry->Size});
+            listing.Files.push_back(
+                {folder.empty() ? name : folder + "/" + name, entry, entry->Size});
             listing.Bytes += entry->Size;
         }
     }
@@ -44,7 +45,8 @@ TTreeListing ListTree() {
 }
 
 bool ReadListedFile(const TListedFile& file, size_t pieceSize,
-                    const std::function<bool(const char* data, size_t size)>& sink, std::string& error) {
+                    const std::function<bool(const char* data, size_t size)>& sink,
+                    std::string& error) {
     if (file.Entry->Data) {
         const std::string& data = *file.Entry->Data;
         for (size_t at = 0; at < data.size(); at += pieceSize)

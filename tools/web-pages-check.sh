@@ -42,8 +42,6 @@ mkdir -p "$out/firefox-profile"
 cat >"$out/firefox-profile/user.js" <<'PREFS'
 user_pref("devtools.console.stdout.content", true);
 user_pref("browser.dom.window.dump.enabled", true);
-// The screenshot is taken at the load event, before lazy images have come in.
-user_pref("dom.image-lazy-loading.enabled", false);
 PREFS
 
 # shot <browser> <url> <width,height> <picture>; the browser's log in logs/.

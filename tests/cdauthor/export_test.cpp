@@ -49,7 +49,8 @@ protected:
     // What the listing's files hold, by path.
     std::map<std::string, std::string> ListedTree() const {
         std::map<std::string, std::string> tree;
-        for (const TListedFile& file : Listing.Files) tree[file.Path] = SourceBytes(file);
+        for (const TListedFile& file : Listing.Files)
+            tree[file.Path] = SourceBytes(file);
         return tree;
     }
     // The folder holds exactly the listing and the marker.
@@ -64,25 +65,39 @@ TEST(PortableNamesTest, NamesThatAUsbStickRefuses) {
         std::string Name;
         const char* Fault;
     } cases[] = {
-        {"2004061200001.jpg", ""}, {"Grüße aus Köln.jpg", ""}, {"日本の夏.jpg", ""}, {std::string(255, 'n'), ""},
+        {"2004061200001.jpg", ""},
+        {"Grüße aus Köln.jpg", ""},
+        {"日本の夏.jpg", ""},
+        {std::string(255, 'n'), ""},
         {std::string(256, 'n'), "is longer than 255 characters"},
-        {"a:b.jpg", "holds the character :"}, {"a*.jpg", "holds the character *"}, {"a?.jpg", "holds the character ?"},
-        {"a\".jpg", "holds the character \""}, {"<a>.jpg", "holds the character <"}, {"a|b", "holds the character |"},
-        {"a\\b", "holds the character \\"}, {"tab\t.jpg", "holds a control character"},
-        {"notes.", "ends with a blank or a dot"}, {"notes ", "ends with a blank or a dot"},
-        {"", "is not a file name"}, {".", "is not a file name"}, {"..", "is not a file name"},
+        {"a:b.jpg", "holds the character :"},
+        {"a*.jpg", "holds the character *"},
+        {"a?.jpg", "holds the character ?"},
+        {"a\".jpg", "holds the character \""},
+        {"<a>.jpg", "holds the character <"},
+        {"a|b", "holds the character |"},
+        {"a\\b", "holds the character \\"},
+        {"tab\t.jpg", "holds a control character"},
+        {"notes.", "ends with a blank or a dot"},
+        {"notes ", "ends with a blank or a dot"},
+        {"", "is not a file name"},
+        {".", "is not a file name"},
+        {"..", "is not a file name"},
     };
-    for (const auto& c : cases) EXPECT_EQ(PortableNameFault(c.Name), c.Fault) << c.Name;
+    for (const auto& c : cases)
+        EXPECT_EQ(PortableNameFault(c.Name), c.Fault) << c.Name;
 }
 
 TEST_F(ExportTest, ListingProblemsNameTheFile) {
     BuildTree();
     EXPECT_EQ(PortableListingProblem("Summer 2004", Listing, true), "");
-    EXPECT_NE(PortableListingProblem("Summer: 2004", Listing, false).find("The folder name \"Summer: 2004\" holds the character :"),
+    EXPECT_NE(PortableListingProblem("Summer: 2004", Listing, false)
+                  .find("The folder name \"Summer: 2004\" holds the character :"),
               std::string::npos);
     TTreeListing clash = Listing;
     clash.Files.push_back({"Images/B.JPG", Listing.Files.back().Entry, 1});
-    EXPECT_NE(PortableListingProblem("x", clash, false).find("Images/B.JPG and Images/b.jpg differ only in letter case"),
+    EXPECT_NE(PortableListingProblem("x", clash, false)
+                  .find("Images/B.JPG and Images/b.jpg differ only in letter case"),
               std::string::npos)
         << PortableListingProblem("x", clash, false);
     TTreeListing huge = Listing;
@@ -100,12 +115,15 @@ TEST(FolderSpaceTest, FilesAndFoldersTakeWholeClusters) {
     const struct {
         int64_t Free, Reused;
         bool Fits;
-    } cases[] = {{needed, 0, true}, {needed - 1, 0, false}, {0, needed, true}, {4096, needed - 4097, false}};
+    } cases[] = {
+        {needed, 0, true}, {needed - 1, 0, false}, {0, needed, true}, {4096, needed - 4097, false}};
     for (const auto& c : cases) {
         const std::string problem = SpaceProblem("/media/stick", listing, 4096, c.Free, c.Reused);
         EXPECT_EQ(problem.empty(), c.Fits) << c.Free << " " << c.Reused << ": " << problem;
         if (!c.Fits) {
-            EXPECT_EQ(problem.rfind("Not enough free space in /media/stick: the albums need ", 0), 0u) << problem;
+            EXPECT_EQ(problem.rfind("Not enough free space in /media/stick: the albums need ", 0),
+                      0u)
+                << problem;
         }
     }
 }
@@ -120,7 +138,8 @@ TEST_F(ExportTest, WritesTheTreeIntoAFolderNamedAfterTheTitle) {
     EXPECT_EQ(job->BytesWritten(), Listing.Bytes);
     EXPECT_EQ(job->BytesVerified(), Listing.Bytes);
     ExpectFolderHoldsListing(job->Destination());
-    EXPECT_NE(ReadBytes(job->Destination() + "/index.html").find("<html"), std::string::npos) << "the web pages too";
+    EXPECT_NE(ReadBytes(job->Destination() + "/index.html").find("<html"), std::string::npos)
+        << "the web pages too";
     EXPECT_EQ(MakeExportJob(ekFolder, Place, "")->Destination(), Place + "/Fotolark");
 }
 
@@ -130,15 +149,18 @@ TEST_F(ExportTest, NeverReplacesAFileItDidNotWrite) {
     const std::string folder = Place + "/Summer 2004";
     const struct {
         const char* Case;
-        std::vector<std::pair<std::string, std::string>> Present;  // relative path, bytes
-        bool Earlier;                                              // an earlier export's marker
+        std::vector<std::pair<std::string, std::string>> Present; // relative path, bytes
+        bool Earlier;                                             // an earlier export's marker
         bool Accepted;
     } cases[] = {
         {"an empty folder", {}, false, true},
         {"a foreign folder", {{"holiday.txt", "mine"}}, false, false},
         {"a foreign file of the same name as a photo", {{"Images/b.jpg", "mine"}}, false, false},
         {"an earlier export", {{"Images/b.jpg", "old"}, {"Images/gone.jpg", "old"}}, true, true},
-        {"an earlier export with someone's file in the way", {{"Images/c.jpg", "mine"}}, true, false},
+        {"an earlier export with someone's file in the way",
+         {{"Images/c.jpg", "mine"}},
+         true,
+         false},
         {"an earlier export with someone's extra file", {{"mine.txt", "mine"}}, true, true},
     };
     for (const auto& c : cases) {
@@ -162,7 +184,8 @@ TEST_F(ExportTest, NeverReplacesAFileItDidNotWrite) {
             EXPECT_EQ(FileTree(folder), before);
             continue;
         }
-        EXPECT_FALSE(fs::exists(folder + "/Images/gone.jpg")) << "what the earlier export wrote goes";
+        EXPECT_FALSE(fs::exists(folder + "/Images/gone.jpg"))
+            << "what the earlier export wrote goes";
         if (fs::exists(folder + "/mine.txt")) {
             EXPECT_EQ(ReadBytes(folder + "/mine.txt"), "mine") << "someone's file stays";
             fs::remove(folder + "/mine.txt");
@@ -171,7 +194,8 @@ TEST_F(ExportTest, NeverReplacesAFileItDidNotWrite) {
     }
     fs::remove_all(folder);
     Scratch.Write("stick/Summer 2004", "a file");
-    EXPECT_NE(TFolderWriter(folder).Check(Listing).find("exists and is not a folder"), std::string::npos);
+    EXPECT_NE(TFolderWriter(folder).Check(Listing).find("exists and is not a folder"),
+              std::string::npos);
     EXPECT_EQ(ReadBytes(folder), "a file");
 }
 
@@ -184,7 +208,8 @@ TEST_F(ExportTest, AMarkerNeverLeadsOutOfTheFolder) {
     fs::create_directories(folder);
     fs::create_directory_symlink(Scratch.Path() + "/outside", folder + "/Linked");
     Scratch.Write(std::string("stick/Summer 2004/") + kExportMarker,
-                  "Fotolark export\n../../outside/photo.jpg\n" + outside + "\nLinked/photo.jpg\nImages/../../../outside/photo.jpg\n");
+                  "Fotolark export\n../../outside/photo.jpg\n" + outside +
+                      "\nLinked/photo.jpg\nImages/../../../outside/photo.jpg\n");
     TEarlierExport earlier;
     EXPECT_EQ(ExistingFolderProblem(folder, Listing, earlier), "");
     EXPECT_TRUE(earlier.Files.empty());
@@ -195,11 +220,12 @@ TEST_F(ExportTest, AMarkerNeverLeadsOutOfTheFolder) {
 // A file is under its own name only when complete, also when Abort comes in its middle.
 TEST_F(ExportTest, AbortLeavesNoHalfWrittenFile) {
     Albums.AddAlbum("Big", 2, {"big.jpg"});
-    Scratch.Write("base/Images/big.jpg", PatternBytes(3 << 20, 7));  // three pieces
+    Scratch.Write("base/Images/big.jpg", PatternBytes(3 << 20, 7)); // three pieces
     BuildTree();
     for (const TExportKind kind : {ekFolder, ekZip}) {
         SCOPED_TRACE(kind == ekFolder ? "folder" : "zip");
-        const auto job = MakeExportJob(kind, kind == ekFolder ? Place : Place + "/albums.zip", "Summer 2004");
+        const auto job =
+            MakeExportJob(kind, kind == ekFolder ? Place : Place + "/albums.zip", "Summer 2004");
         job->OnProgress = [&job, this](int64_t written) {
             if (written >= Listing.Bytes / 2) job->Abort();
         };
@@ -213,7 +239,8 @@ TEST_F(ExportTest, AbortLeavesNoHalfWrittenFile) {
         EXPECT_FALSE(fs::exists(job->Destination() + "/Images/big.jpg"));
         for (const TListedFile& file : Listing.Files) {
             if (fs::exists(job->Destination() + "/" + file.Path)) {
-                EXPECT_EQ(ReadBytes(job->Destination() + "/" + file.Path), SourceBytes(file)) << file.Path;
+                EXPECT_EQ(ReadBytes(job->Destination() + "/" + file.Path), SourceBytes(file))
+                    << file.Path;
             }
         }
     }
@@ -235,7 +262,8 @@ TEST_F(ExportTest, ZipReadByThePublicToolsHoldsTheTree) {
     // Photos are stored as they are; text is deflated.
     const TCommandResult list = RunCommand("unzip -v " + Quote(zip));
     EXPECT_NE(list.Output.find("Defl"), std::string::npos) << list.Output;
-    for (size_t at = list.Output.find(".jpg"); at != std::string::npos; at = list.Output.find(".jpg", at + 1)) {
+    for (size_t at = list.Output.find(".jpg"); at != std::string::npos;
+         at = list.Output.find(".jpg", at + 1)) {
         const size_t start = list.Output.rfind('\n', at) + 1;
         EXPECT_NE(list.Output.substr(start, at - start).find("Stored"), std::string::npos)
             << list.Output.substr(start, at - start);
@@ -249,7 +277,8 @@ TEST_F(ExportTest, AZipNeverReplacesAnInput) {
     const auto job = MakeExportJob(ekZip, photo, "");
     EXPECT_NE(ExportRefusal(ekZip, *job, Listing, content), "");
     EXPECT_EQ(ReadBytes(photo), TAlbumFolder::ImageBytes("b.jpg"));
-    EXPECT_EQ(ExportRefusal(ekZip, *MakeExportJob(ekZip, Place + "/a.zip", ""), Listing, content), "");
+    EXPECT_EQ(ExportRefusal(ekZip, *MakeExportJob(ekZip, Place + "/a.zip", ""), Listing, content),
+              "");
 }
 
 // A fake /sys and label folder: sdb (a USB stick, partition sdb1) and sda (a fixed disk).
@@ -271,7 +300,9 @@ TEST_F(ExportTest, RemovableDrivesFromTheMountTable) {
     std::string escaped = mount;
     escaped.replace(escaped.find(' '), 1, "\\040");
     const std::string table = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                              "40 22 8:17 / " + escaped + " rw,nosuid - vfat /dev/sdb1 rw\n"
+                              "40 22 8:17 / " +
+                              escaped +
+                              " rw,nosuid - vfat /dev/sdb1 rw\n"
                               "41 22 0:5 / /proc rw - proc proc rw\n";
     const std::vector<TRemovableDrive> drives = RemovableDrives(table, sys, labels);
     ASSERT_EQ(drives.size(), 1u);
@@ -280,7 +311,8 @@ TEST_F(ExportTest, RemovableDrivesFromTheMountTable) {
     EXPECT_GT(drives[0].FreeBytes, 0);
     EXPECT_EQ(DriveDescription(drives[0]).rfind("MY STICK (" + mount + "), ", 0), 0u);
     fs::remove(labels + "/MY\\x20STICK");
-    EXPECT_EQ(RemovableDrives(table, sys, labels)[0].Label, "my stick") << "no label: the mount point's name";
+    EXPECT_EQ(RemovableDrives(table, sys, labels)[0].Label, "my stick")
+        << "no label: the mount point's name";
 }
 
 } // namespace

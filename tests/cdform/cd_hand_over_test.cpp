@@ -2,8 +2,8 @@
 #include "cd_job_fixture.h"
 #include "export_target_dialog.h"
 
-#include <QListWidget>
 #include <QDialogButtonBox>
+#include <QListWidget>
 
 #include <filesystem>
 #include <map>
@@ -29,7 +29,8 @@ protected:
     std::map<std::string, std::string> DiscTree() {
         Form->cxFolder->setChecked(false);
         Form->cxZipFile->setChecked(false);
-        EXPECT_TRUE(Form->cxISOFile->isChecked()) << "without drive access the image file is the target left";
+        EXPECT_TRUE(Form->cxISOFile->isChecked())
+            << "without drive access the image file is the target left";
         Write("Summer 2004");
         EXPECT_EQ(Message(), "CD created and verified.");
         return ExportedTree(Extract(Iso));
@@ -75,7 +76,7 @@ TEST_F(TCDHandOverTest, TheZipHoldsTheDiscsTree) {
 
 TEST_F(TCDHandOverTest, RefusedTargetsChangeNothing) {
     Form->cxFolder->setChecked(true);
-    Form->btnBurnClick();  // the place dialog cancelled
+    Form->btnBurnClick(); // the place dialog cancelled
     EXPECT_EQ(Prompts.Asked.last(), "Folder or USB Stick");
     EXPECT_FALSE(Form->JobRunning());
     EXPECT_TRUE(fs::is_empty(Place));
@@ -83,8 +84,10 @@ TEST_F(TCDHandOverTest, RefusedTargetsChangeNothing) {
     Scratch.Write("stick/Summer 2004/letter.txt", "mine");
     Prompts.ExportPlace = QString::fromStdString(Place);
     Form->btnBurnClick();
-    EXPECT_NE(Prompts.Texts.last().indexOf("already exists and was not written by Fotolark"), -1) << Prompts.Texts.last().toStdString();
-    EXPECT_EQ(ExportedTree(Place), (std::map<std::string, std::string>{{"Summer 2004/letter.txt", "mine"}}));
+    EXPECT_NE(Prompts.Texts.last().indexOf("already exists and was not written by Fotolark"), -1)
+        << Prompts.Texts.last().toStdString();
+    EXPECT_EQ(ExportedTree(Place),
+              (std::map<std::string, std::string>{{"Summer 2004/letter.txt", "mine"}}));
     ExpectJobEndedCleanly();
 
     Form->cxZipFile->setChecked(true);
@@ -104,7 +107,8 @@ TEST(ExportTargetDialogTest, DrivesAndAFolderOfTheUsersChoice) {
     EXPECT_EQ(empty.Place(), "/home/me/Shared");
     EXPECT_TRUE(empty.FButtons->button(QDialogButtonBox::Ok)->isEnabled());
 
-    TExportTargetDialog dialog({{"/media/me/STICK", "STICK", 3200000000}, {"/media/me/CARD", "CARD", 0}});
+    TExportTargetDialog dialog(
+        {{"/media/me/STICK", "STICK", 3200000000}, {"/media/me/CARD", "CARD", 0}});
     ASSERT_EQ(dialog.lbDrives->count(), 2);
     EXPECT_EQ(dialog.lbDrives->item(0)->text(), "STICK (/media/me/STICK), 3.2 GB free");
     EXPECT_EQ(dialog.Place(), "/media/me/STICK");
