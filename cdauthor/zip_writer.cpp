@@ -63,6 +63,9 @@ std::string TZipWriter::Check(const TTreeListing& listing) const {
             PortableListingProblem(fs::path(FTarget).filename().string(), listing, false);
         !problem.empty())
         return problem;
+    std::error_code error;
+    if (fs::is_directory(FTarget, error))
+        return FTarget + " is a folder; choose a file name for the zip file.";
     const std::string folder = fs::absolute(FTarget).parent_path().string();
     struct statvfs space {};
     if (::statvfs(folder.c_str(), &space) != 0)
@@ -113,7 +116,7 @@ std::string TZipWriter::WriteZip(const std::string& path, const TTreeListing& li
         const TFEntry& entry = *file.Entry;
         zip_source_t* source =
             entry.Data ? zip_source_buffer(zip, entry.Data->data(), entry.Data->size(), 0)
-                       : zip_source_file(zip, entry.SourcePath.c_str(), 0, 0);
+                       : zip_source_file(zip, entry.SourcePath.c_str(), 0, file.Size);
         const zip_int64_t index =
             source ? zip_file_add(zip, file.Path.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {

@@ -279,6 +279,9 @@ TEST_F(ExportTest, AZipNeverReplacesAnInput) {
     EXPECT_EQ(ReadBytes(photo), TAlbumFolder::ImageBytes("b.jpg"));
     EXPECT_EQ(ExportRefusal(ekZip, *MakeExportJob(ekZip, Place + "/a.zip", ""), Listing, content),
               "");
+    EXPECT_NE(ExportRefusal(ekZip, *MakeExportJob(ekZip, Place, ""), Listing, content)
+                  .find("is a folder"),
+              std::string::npos);
 }
 
 // A fake /sys and label folder: sdb (a USB stick, partition sdb1) and sda (a fixed disk).
