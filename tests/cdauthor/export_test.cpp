@@ -199,6 +199,33 @@ TEST_F(ExportTest, NeverReplacesAFileItDidNotWrite) {
     EXPECT_EQ(ReadBytes(folder), "a file");
 }
 
+// Reading back compares each written file with its source: a photo that changes after it was
+// written fails the job, naming the file; without Verify the job ends without reading back.
+TEST_F(ExportTest, ReadingBackFindsAFileThatDiffers) {
+    BuildTree();
+    for (const bool verify : {true, false}) {
+        SCOPED_TRACE(verify);
+        const auto job =
+            MakeExportJob(ekFolder, Place + "/" + std::to_string(verify), "Summer 2004");
+        fs::create_directories(Place + "/" + std::to_string(verify));
+        job->Verify = verify;
+        const std::string photo = Albums.Folders.ImageDir + "b.jpg";
+        job->OnProgress = [&](int64_t written) {
+            if (written == Listing.Bytes)
+                Scratch.Write("base/Images/b.jpg", std::string(ReadBytes(photo).size(), 'x'));
+        };
+        const std::string error = RunToEnd(*job, Listing);
+        if (verify) {
+            EXPECT_EQ(error, "FILE \"" + job->Destination() +
+                                 "/Images/b.jpg\" DIFFERS FROM WHAT WAS WRITTEN");
+        } else {
+            EXPECT_EQ(error, "");
+        }
+        EXPECT_EQ(job->Verified(), false);
+        Scratch.Write("base/Images/b.jpg", TAlbumFolder::ImageBytes("b.jpg"));
+    }
+}
+
 // A marker is outside data: lines that lead out of the folder, directly or through a link,
 // are never taken for files of the earlier export.
 TEST_F(ExportTest, AMarkerNeverLeadsOutOfTheFolder) {
