@@ -7,7 +7,6 @@ TExportJob::~TExportJob() {
 void TExportJob::Start(TTreeListing listing) {
     WaitForJob();
     FAbort = false;
-    FRunning = true;
     FTotalBytes = listing.Bytes;
     FBytesWritten = 0;
     FVerifying = false;
@@ -16,7 +15,6 @@ void TExportJob::Start(TTreeListing listing) {
     FThread = std::thread([this, listing = std::move(listing)] {
         std::string error = Run(listing);
         if (error.empty() && FAbort) error = kAbortedText;
-        FRunning = false;
         if (OnWriteDone) OnWriteDone(error);
     });
 }

@@ -31,7 +31,6 @@ public:
     void Abort() { FAbort = true; }
     // Blocks until the job's thread has ended.
     void WaitForJob();
-    bool Running() const { return FRunning; }
 
     int64_t TotalBytes() const { return FTotalBytes; }
     int64_t BytesWritten() const { return FBytesWritten; }
@@ -65,7 +64,6 @@ protected:
 private:
     std::thread FThread;
     std::atomic<bool> FAbort{false};
-    std::atomic<bool> FRunning{false};
     std::atomic<int64_t> FTotalBytes{0};
     std::atomic<int64_t> FBytesWritten{0};
     std::atomic<bool> FVerifying{false};
