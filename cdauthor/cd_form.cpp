@@ -196,7 +196,8 @@ QLayout* TCDForm::MakeFooter() {
     options->addWidget(cxTestBurn, 0, 0);
     options->addWidget(cxISOFile, 0, 1);
     options->addWidget(cxVerify, 1, 0);
-    options->setColumnStretch(2, 1);
+    AddHandOverTargets(options);
+    options->setColumnStretch(3, 1);
     auto* title = new QHBoxLayout;
     title->addWidget(Label1);
     title->addWidget(edTitle, 1);

@@ -5,6 +5,7 @@
 #include "album_records.h"
 #include "cd_prompts.h"
 #include "disc_content.h"
+#include "export_job.h"
 #include "prefs.h"
 
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -70,6 +72,8 @@ public:
     QCheckBox* cxTestBurn;
     QCheckBox* cxVerify;
     QCheckBox* cxISOFile;
+    QCheckBox* cxFolder;   // "Folder or USB stick…"
+    QCheckBox* cxZipFile;  // "Zip file…"
     QLabel* Label1;
     QLineEdit* edTitle;
     QToolButton* sbHelp;
@@ -121,6 +125,13 @@ private:
     void FinishPendingJob();
     std::string Title() const;
 
+    // cd_form_export.cpp: jobs without a disc (a folder, a zip file)
+    void AddHandOverTargets(QGridLayout* options);
+    bool HandOverChosen() const;
+    void StartHandOverJob();
+    void HandOverDone(const std::string& error);
+    void FinishHandOver();
+
     static constexpr int kDriveWaitMs = 100;  // between two questions to a drive that is not ready
     TStorageFolders FFolders;
     TMCDBurner& FBurner;
@@ -136,4 +147,5 @@ private:
     QString FMessage;           // the message line, apart from waits for the drive
     bool FWebPages = true;      // "WebIndex": the discs carry web pages, counted in "Used"
     TDiscTempFiles FTemp;
+    std::unique_ptr<TExportJob> FHandOver;  // the running job without a disc, if any
 };

@@ -32,6 +32,7 @@ std::string TCDForm::Title() const {
 void TCDForm::btnBurnClick() {
     if (FJobRunning) return;  // the end of the last job has not been handled yet
     if (!DamagedAlbumsAccepted()) return;
+    if (HandOverChosen()) return StartHandOverJob();
     const bool toFile = cxISOFile->isChecked();
     if (toFile) {
         // An image file never replaces what the disc is made from.
@@ -187,9 +188,10 @@ void TCDForm::OnAddFile(const std::string& longFileName) {
 
 void TCDForm::FTimerTimer() {
     // Reading back runs the bar a second time, over the same blocks.
-    const bool verifying = FBurner.Verifying();
+    const bool verifying = FHandOver ? FHandOver->Verifying() : FBurner.Verifying();
     if (verifying && lblMessage->text() != kVerifyingText) SetMessage(kVerifyingText);
-    const int64_t bytes = verifying ? FBurner.BytesVerified() : FBurner.BytesWritten();
+    const int64_t bytes = FHandOver ? (verifying ? FHandOver->BytesVerified() : FHandOver->BytesWritten())
+                                    : (verifying ? FBurner.BytesVerified() : FBurner.BytesWritten());
     FProgress->setValue(static_cast<int>(std::min<int64_t>(bytes / 2048, FProgress->maximum())));
     FProgress->repaint();
 }
@@ -200,6 +202,7 @@ void TCDForm::btnAbortClick() {
         return;
     FWaitAborted = true;
     btnAbort->hide();
+    if (FHandOver) return FHandOver->Abort();  // its end enables the buttons
     if (!FJobRunning) return;
     if (!FTimer->isActive()) return FBurner.CancelDriveWaits();  // only the wait for a disc was running
     FBurner.AbortWrite();
@@ -242,6 +245,7 @@ void TCDForm::ShowLeftOut(const std::string& outcome, std::vector<std::string> l
 
 // Closing the window while an aborted job is still ending: wait for that end and handle it.
 void TCDForm::FinishPendingJob() {
+    FinishHandOver();
     if (!FJobRunning) return;
     FBurner.AbortWrite();
     FBurner.WaitForJob();

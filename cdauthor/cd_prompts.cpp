@@ -1,6 +1,7 @@
 #include "cd_prompts.h"
 
 #include "cdsize_form.h"
+#include "export_target_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -31,11 +32,14 @@ bool TCDDialogPrompts::AskCDSize(QWidget* parent, const QString& helpFile, int& 
     return TCDSizeForm::Execute(parent, helpFile, megabytes);
 }
 
-QString TCDDialogPrompts::SaveIsoFile(QWidget* parent, const TTargetCheck& check) {
+namespace {
+
+// A save dialog that asks again for a file `check` refuses, saying why.
+QString SaveFile(QWidget* parent, const char* filter, const char* suffix, const TCDPrompts::TTargetCheck& check) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(kIsoFileFilter);
-    dialog.setDefaultSuffix(kIsoDefaultSuffix);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
         const QString file = dialog.selectedFiles().first();
@@ -43,4 +47,19 @@ QString TCDDialogPrompts::SaveIsoFile(QWidget* parent, const TTargetCheck& check
         if (refusal.isEmpty()) return file;
         QMessageBox::warning(&dialog, dialog.windowTitle(), refusal);
     }
+}
+
+} // namespace
+
+QString TCDDialogPrompts::SaveIsoFile(QWidget* parent, const TTargetCheck& check) {
+    return SaveFile(parent, kIsoFileFilter, kIsoDefaultSuffix, check);
+}
+
+QString TCDDialogPrompts::SaveZipFile(QWidget* parent, const TTargetCheck& check) {
+    return SaveFile(parent, kZipFileFilter, kZipDefaultSuffix, check);
+}
+
+QString TCDDialogPrompts::ChooseExportPlace(QWidget* parent) {
+    TExportTargetDialog dialog(RemovableDrives(), parent);
+    return dialog.exec() == QDialog::Accepted ? dialog.Place() : QString();
 }

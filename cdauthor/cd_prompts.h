@@ -24,6 +24,11 @@ public:
     // The save dialog for the image file; an empty path when cancelled. A file that `check`
     // refuses is not taken: the dialog says why and asks again.
     virtual QString SaveIsoFile(QWidget* parent, const TTargetCheck& check) = 0;
+    // "Folder or USB Stick": the drive or folder the albums' folder goes into; empty when
+    // cancelled.
+    virtual QString ChooseExportPlace(QWidget* parent) = 0;
+    // The save dialog for a zip file, as SaveIsoFile.
+    virtual QString SaveZipFile(QWidget* parent, const TTargetCheck& check) = 0;
 };
 
 class TCDDialogPrompts : public TCDPrompts {
@@ -33,8 +38,12 @@ public:
     void ShowError(QWidget* parent, const QString& text) override;
     bool AskCDSize(QWidget* parent, const QString& helpFile, int& megabytes) override;
     QString SaveIsoFile(QWidget* parent, const TTargetCheck& check) override;
+    QString ChooseExportPlace(QWidget* parent) override;
+    QString SaveZipFile(QWidget* parent, const TTargetCheck& check) override;
 };
 
 // The save dialog's file type and default extension.
 inline constexpr const char* kIsoFileFilter = "CD Image (ISO) files (*.iso)";
 inline constexpr const char* kIsoDefaultSuffix = "iso";
+inline constexpr const char* kZipFileFilter = "Zip files (*.zip)";
+inline constexpr const char* kZipDefaultSuffix = "zip";

@@ -8,14 +8,31 @@
 
 namespace {
 
-// ←, → and Escape follow the links with these ids; the pages work without it.
+// ←, → and Escape follow the links with these ids, and so does a swipe to the left or right
+// on a touch screen (not while the page is zoomed in, when a swipe moves the view); the pages
+// work without it.
 constexpr const char* kKeyScript =
     "<script>\n"
+    "function follow(id) {\n"
+    "  var link = document.getElementById(id);\n"
+    "  if (link && link.href) location.href = link.href;\n"
+    "}\n"
     "document.addEventListener(\"keydown\", function (e) {\n"
     "  if (e.altKey || e.ctrlKey || e.metaKey) return;\n"
-    "  var link = document.getElementById({ArrowLeft: \"prev\", ArrowRight: \"next\", Escape: \"up\"}[e.key]);\n"
-    "  if (link && link.href) location.href = link.href;\n"
+    "  follow({ArrowLeft: \"prev\", ArrowRight: \"next\", Escape: \"up\"}[e.key]);\n"
     "});\n"
+    "var touchStart = null;\n"
+    "document.addEventListener(\"touchstart\", function (e) {\n"
+    "  touchStart = e.touches.length == 1 ? {x: e.touches[0].clientX, y: e.touches[0].clientY} : null;\n"
+    "}, {passive: true});\n"
+    "document.addEventListener(\"touchend\", function (e) {\n"
+    "  var start = touchStart;\n"
+    "  touchStart = null;\n"
+    "  if (!start || e.changedTouches.length != 1) return;\n"
+    "  if (window.visualViewport && visualViewport.scale > 1.01) return;\n"
+    "  var dx = e.changedTouches[0].clientX - start.x, dy = e.changedTouches[0].clientY - start.y;\n"
+    "  if (Math.abs(dx) >= 60 && Math.abs(dx) > 2 * Math.abs(dy)) follow(dx < 0 ? \"next\" : \"prev\");\n"
+    "}, {passive: true});\n"
     "</script>\n";
 
 // Adds the pieces to the page in turn: the pages are made by the thousand, without temporaries.
@@ -63,13 +80,19 @@ void AppendHead(std::string& page, std::string_view title, std::string_view toWe
                   "\">\n</head>\n<body class=\"", kind, "\">\n"});
 }
 
-// One cell of a grid: a thumbnail (or an empty frame) with its caption and below it, where
+// Thumbnails of the first screenful of a grid load with the page; the others as they come into
+// view. (Browsers that take a picture of a page at its load, as headless Firefox does, would
+// otherwise show none.)
+constexpr size_t kEagerCells = 12;
+
+// Cell `index` of a grid: a thumbnail (or an empty frame) with its caption and below it, where
 // given, small print: an album's count on the index, a photo's date on an album page.
-void AppendCell(std::string& page, std::string_view href, std::string_view thumbSrc, std::string_view caption,
-                std::string_view count) {
+void AppendCell(std::string& page, size_t index, std::string_view href, std::string_view thumbSrc,
+                std::string_view caption, std::string_view count) {
     Append(page, {"<li><a href=\"", href, "\"><span class=\"thumb\">"});
     if (thumbSrc.empty()) page += "<span class=\"none\"></span>";
-    else Append(page, {"<img src=\"", thumbSrc, "\" alt=\"\" loading=\"lazy\">"});
+    else Append(page, {"<img src=\"", thumbSrc,
+                       index < kEagerCells ? "\" alt=\"\">" : "\" alt=\"\" loading=\"lazy\">"});
     Append(page, {"</span><span class=\"caption\">", caption, "</span>"});
     if (!count.empty()) Append(page, {"<span class=\"count\">", count, "</span>"});
     page += "</a></li>\n";
@@ -94,7 +117,7 @@ std::string IndexPage(const std::string& title, const std::vector<TWebAlbum>& al
         const TAlbumNames names(album, a);
         const std::string thumb = album.Photos.empty() ? std::string() : ThumbSource(album.Photos.front(), "");
         const std::string caption = album.Title.empty() ? names.Title : GridCaption(album.Title);
-        AppendCell(page, web + names.PageName, thumb, caption, CountText(album.Photos.size(), "photo", "photos"));
+        AppendCell(page, a, web + names.PageName, thumb, caption, CountText(album.Photos.size(), "photo", "photos"));
     }
     page += "</ul>\n</main>\n</body>\n</html>\n";
     return page;
@@ -109,7 +132,7 @@ std::string AlbumPage(const TWebAlbum& album, const TAlbumNames& names) {
                   "</p>\n<ul class=\"grid\">\n"});
     for (size_t p = 0; p < album.Photos.size(); ++p) {
         const TWebPhoto& photo = album.Photos[p];
-        AppendCell(page, names.PhotoPageName(p), ThumbSource(photo, "../"), GridCaption(photo.Caption),
+        AppendCell(page, p, names.PhotoPageName(p), ThumbSource(photo, "../"), GridCaption(photo.Caption),
                    HtmlText(photo.DateTaken));
     }
     Append(page, {"</ul>\n</main>\n", kKeyScript, "</body>\n</html>\n"});

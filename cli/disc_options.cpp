@@ -72,6 +72,8 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
                               : arg == "--base" ? &options.BaseDir
                               : arg == "--viewer" ? &options.Viewer
                               : arg == "--compare" ? &options.Compare
+                              : arg == "--folder" ? &options.FolderPlace
+                              : arg == "--zip" ? &options.ZipFile
                               : nullptr;
         std::string album;
         if (arg == "--album") target = &album;
@@ -88,13 +90,19 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
     }
     if (options.ListDrives) return true;
     if (!options.Compare.empty()) {
-        if (!options.IsoFile.empty() || options.DriveLetter || options.TestWrite) {
-            error = "--compare cannot be combined with --iso, --drive or --test-write";
+        if (!options.IsoFile.empty() || options.DriveLetter || options.TestWrite || !options.FolderPlace.empty() ||
+            !options.ZipFile.empty()) {
+            error = "--compare cannot be combined with --iso, --drive, --folder, --zip or --test-write";
             return false;
         }
         return true;
     }
-    if (options.IsoFile.empty() == !options.DriveLetter) {
+    const int handOvers = !options.FolderPlace.empty() + !options.ZipFile.empty();
+    if (handOvers > 0 && handOvers + !options.IsoFile.empty() + (options.DriveLetter != 0) > 1) {
+        error = "give only one of --iso FILE, --drive LETTER, --folder DIR and --zip FILE";
+        return false;
+    }
+    if (handOvers == 0 && options.IsoFile.empty() == !options.DriveLetter) {
         error = options.IsoFile.empty() ? "the image file is missing: give --iso FILE"
                                         : "give either --iso FILE or --drive LETTER, not both";
         return false;
@@ -119,6 +127,7 @@ std::string DiscUsageText() {
            "                     [--viewer FILE] [--no-web] [--verbose]\n"
            "                     [--verify | --no-verify]\n"
            "       fotolark-disc --drive LETTER [--test-write] [the same options]\n"
+           "       fotolark-disc --folder DIR | --zip FILE [the same options]\n"
            "       fotolark-disc --compare DRIVE|FILE [--base DIR] [--verbose]\n"
            "       fotolark-disc --list-drives\n"
            "\n"
@@ -131,6 +140,10 @@ std::string DiscUsageText() {
            "                   file the disc is made from, nor one in Albums/ or Images/)\n"
            "  --drive LETTER   the recorder to write to: a drive letter (D is /dev/sr0, E is\n"
            "                   /dev/sr1, ...) or its device node; the disc is ejected at the end\n"
+           "  --folder DIR     write the same files into a folder named after the title (or\n"
+           "                   \"Fotolark\") inside DIR, such as a USB stick; a folder of that\n"
+           "                   name is only replaced when an earlier --folder wrote it\n"
+           "  --zip FILE       write the same files into a zip file, to send\n"
            "  --test-write     with --drive: a test write, which records nothing\n"
            "  --verify         read back what was written and compare it (the default)\n"
            "  --no-verify      do not read back what was written\n"
@@ -158,8 +171,9 @@ std::string DiscUsageText() {
            "a line \"waiting for the drive, N s\" follows every 30 seconds; while the disc is\n"
            "being finalized, a first Ctrl-C only warns and a second one aborts.\n"
            "\n"
-           "Exit status: 0 when the image or disc was written, 1 when the job failed (the reason\n"
-           "is printed), 2 for a usage error or an image file that would overwrite an input.\n"
+           "Exit status: 0 when the image, disc, folder or zip was written, 1 when the job failed\n"
+           "(the reason is printed), 2 for a usage error, an image or zip file that would\n"
+           "overwrite an input, or a folder or drive that cannot take the albums.\n"
            "With --compare: 0 when everything on the disc matches the albums, 1 when not or when\n"
            "the disc cannot be read.\n";
 }

@@ -6,6 +6,8 @@
 
 struct TDiscOptions {
     std::string IsoFile;
+    std::string FolderPlace;  // --folder: the albums go into a folder named after the title here
+    std::string ZipFile;      // --zip
     char DriveLetter = 0;  // the recorder to write to (--drive); 0: none
     bool TestWrite = false;
     bool Verify = true;  // read back and compare what was written (not after a test write)

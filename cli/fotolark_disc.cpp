@@ -1,10 +1,12 @@
-// fotolark-disc: writes Fotolark albums into an ISO image file or onto a disc without the
-// window. It runs the jobs the CD window runs: the same content, PrepareImage and then
-// WriteISOFile, or the free-space check and BurnCD.
+// fotolark-disc: writes Fotolark albums into an ISO image file, onto a disc, into a folder or
+// into a zip file without the window. It runs the jobs the CD window runs: the same content,
+// PrepareImage and then WriteISOFile, or the free-space check and BurnCD, or the tree written
+// into the folder or zip.
 #include "compare_command.h"
 #include "disc_content.h"
 #include "disc_drive.h"
 #include "disc_options.h"
+#include "export_command.h"
 #include "recorder_steps.h"
 
 #include "album_records.h"
@@ -173,6 +175,11 @@ int RunJob(const TDiscOptions& options) {
     bool jobRan = false;
     if (BuildDiscContent(burner, content, temp, error)) {
         ReportLeftOut(burner);
+        if (!options.FolderPlace.empty() || !options.ZipFile.empty()) {
+            const int status = RunExport(options, content, StopSignal);
+            EndDiscJob(burner, temp);
+            return status;
+        }
         burner.PrepareImage(!toDrive);
         if (StopSignal) {
             error = "Error: OPERATION ABORTED BY USER";

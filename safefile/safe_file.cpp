@@ -15,14 +15,6 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Makes a renamed entry durable; a folder that cannot be synced costs nothing but that.
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
 // Copies what is left of `from` into `to`. Returns 0 or the errno.
 int CopyInto(int from, int to) {
     char buffer[65536];
@@ -36,6 +28,26 @@ int CopyInto(int from, int to) {
 }
 
 } // namespace
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+long ReadAll(int fd, void* data, std::size_t size) {
+    char* next = static_cast<char*>(data);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, next + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(got);
+}
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
     const char* next = static_cast<const char*>(data);

@@ -41,6 +41,12 @@ private:
 
 // Writes all of `size` bytes to `fd`, resuming after interruptions. False with errno set.
 bool WriteAll(int fd, const void* data, std::size_t size);
+// Reads up to `size` bytes from `fd`, resuming after interruptions: fewer only at the end of
+// the file. The count, or -1 with errno set.
+long ReadAll(int fd, void* data, std::size_t size);
+// Makes the entries of a folder (a rename into it) durable; a folder that cannot be synced
+// costs nothing but that.
+void SyncFolder(const std::string& folder);
 
 // Replaces `target` with `size` bytes of `data` through a TSafeFile. Returns 0 or the errno.
 int ReplaceFileContents(const std::string& target, const void* data, std::size_t size);

@@ -81,13 +81,26 @@ TEST_F(WebPagesTest, PhotoPagesLinkTheirPictureNeighboursAndAlbum) {
     EXPECT_THAT(last, HasSubstr("<span id=\"next\" class=\"off\">Next &rarr;</span>"));
 }
 
+// The first twelve thumbnails of a grid come with the page, the rest as they come into view.
+TEST_F(WebPagesTest, ThumbnailsBelowTheFirstScreenfulLoadLazily) {
+    TWebAlbum album{"Many", {}};
+    for (int i = 1; i <= 13; ++i) {
+        const std::string name = std::to_string(i) + ".jpg";
+        album.Photos.push_back({"", {}, name, name});
+    }
+    Make("", {album});
+    const std::string& page = Pages["Web/album-1.html"];
+    EXPECT_THAT(page, HasSubstr("src=\"../Thumbs/12.jpg\" alt=\"\"></span>"));
+    EXPECT_THAT(page, HasSubstr("src=\"../Thumbs/13.jpg\" alt=\"\" loading=\"lazy\"></span>"));
+}
+
 TEST_F(WebPagesTest, AlbumPagesAndTheIndexShowThumbnailsAndCounts) {
     Make("", TwoAlbums());
     const std::string& album = Pages["Web/album-1.html"];
     EXPECT_THAT(album, HasSubstr("<a id=\"up\" href=\"../index.html\">"));
     EXPECT_THAT(album, HasSubstr("<p class=\"count\">3 photos</p>"));
     EXPECT_THAT(album, HasSubstr("<li><a href=\"album-1-photo-1.html\"><span class=\"thumb\"><img "
-                                 "src=\"../Thumbs/a%20b.jpg\" alt=\"\" loading=\"lazy\"></span>"));
+                                 "src=\"../Thumbs/a%20b.jpg\" alt=\"\"></span>"));
     // The second photo's thumbnail is not on the disc: an empty frame instead of a broken link.
     EXPECT_THAT(album, HasSubstr("<li><a href=\"album-1-photo-2.html\"><span class=\"thumb\"><span "
                                  "class=\"none\"></span></span><span class=\"caption\"></span></a></li>"));

@@ -14,6 +14,8 @@ public:
     std::deque<bool> OkAnswers;    // AskOkCancel answers in order; an empty script answers Cancel
     std::optional<int> CDSize;     // the size typed in "Set CD-R Size"; none cancels
     QString IsoFile;               // the file chosen in the save dialog; empty cancels
+    QString ExportPlace;           // the drive or folder chosen for a folder job; empty cancels
+    QString ZipFile;               // the file chosen in the zip save dialog; empty cancels
     std::function<void()> OnSave;  // runs when the save dialog opens
     std::function<void()> OnAsk;   // runs when an OK/Cancel question opens
 
@@ -45,8 +47,21 @@ public:
     QString SaveIsoFile(QWidget*, const TTargetCheck& check) override {
         Asked << "Save";
         if (OnSave) OnSave();
-        const QString refusal = IsoFile.isEmpty() ? QString() : check(IsoFile);
-        if (refusal.isEmpty()) return IsoFile;
+        return Checked(IsoFile, check);
+    }
+    QString ChooseExportPlace(QWidget*) override {
+        Asked << "Folder or USB Stick";
+        return ExportPlace;
+    }
+    QString SaveZipFile(QWidget*, const TTargetCheck& check) override {
+        Asked << "Save Zip";
+        return Checked(ZipFile, check);
+    }
+
+private:
+    QString Checked(const QString& file, const TTargetCheck& check) {
+        const QString refusal = file.isEmpty() ? QString() : check(file);
+        if (refusal.isEmpty()) return file;
         Errors << refusal;
         return {};
     }

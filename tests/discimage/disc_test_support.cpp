@@ -1,4 +1,5 @@
 #include "disc_test_support.h"
+#include "folder_writer.h"
 #include "hang_guard.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,28 @@ std::string ReadBytes(const std::string& path) {
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+std::map<std::string, std::string> ExportedTree(const std::string& folder) {
+    std::map<std::string, std::string> tree = FileTree(folder);
+    tree.erase(kExportMarker);
+    return tree;
+}
+
+std::map<std::string, std::string> ZipTree(const std::string& zip, const std::string& folder) {
+    const TCommandResult test = RunCommand("unzip -t " + Quote(zip));
+    EXPECT_EQ(test.Status, 0) << test.Output;
+    fs::create_directories(folder);
+    const TCommandResult extract = RunCommand("bsdtar -xf " + Quote(zip) + " -C " + Quote(folder));
+    EXPECT_EQ(extract.Status, 0) << extract.Output;
+    return FileTree(folder);
+}
+
+std::map<std::string, std::string> FileTree(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) tree[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path().string());
+    return tree;
 }
 
 std::string PatternBytes(size_t size, int seed) {

@@ -4,6 +4,7 @@
 
 #include "mcdburner.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ private:
 };
 
 std::string ReadBytes(const std::string& path);
+// Every file below `folder` with its bytes, by path relative to it ("Images/a.jpg").
+std::map<std::string, std::string> FileTree(const std::string& folder);
+// What a folder export holds besides its marker.
+std::map<std::string, std::string> ExportedTree(const std::string& folder);
+// The files of a zip, checked by `unzip -t` and extracted by bsdtar into `folder`.
+std::map<std::string, std::string> ZipTree(const std::string& zip, const std::string& folder);
 // `size` bytes of a repeating pattern that differs for each `seed`.
 std::string PatternBytes(size_t size, int seed);
 

@@ -37,6 +37,8 @@ public:
         return true;
     }
     QString SaveIsoFile(QWidget*, const TTargetCheck&) override { return {}; }
+    QString ChooseExportPlace(QWidget*) override { return {}; }
+    QString SaveZipFile(QWidget*, const TTargetCheck&) override { return {}; }
 };
 
 void Settle() {
