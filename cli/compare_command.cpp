@@ -5,7 +5,10 @@
 #include "drive_blocks.h"
 #include "file_names.h"
 #include "mcdburner.h"
+#include "photo_disc_name.h"
+#include "photos_on_disc.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -17,16 +20,35 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-int CompareVolume(TBlockSource& source, uint32_t sessionStart, const TDiscOptions& options) {
+// A disc found whole and equal to the albums holds their photos as they are now: it joins the
+// record of discs, once.
+void RecordEqualDisc(const TStorageFolders& folders, const std::string& volumeId, const std::string& medium,
+                     const std::vector<std::string>& names) {
+    std::string error;
+    if (!RecordWrittenDisc(folders.AlbumDir, folders.ImageDir, volumeId, medium, names, error))
+        std::cerr << "fotolark-disc: warning: " << error << "\n";
+}
+
+int CompareVolume(TBlockSource& source, uint32_t sessionStart, const std::string& medium, const TDiscOptions& options) {
     TDiscVolume volume;
     std::string error;
     if (!ReadDiscVolume(source, sessionStart, volume, error)) return Fail("can't read the disc: " + error);
     const std::string base = options.BaseDir.empty() ? BaseFolder(TPrefs().BaseDir) : WithTrailingSlash(options.BaseDir);
+    const TStorageFolders folders = StorageFolders(base);
     TDiscCheck check;
-    const auto print = [&](const TAlbumCheck& album) { std::cout << AlbumCheckReport(album, options.Verbose); };
-    if (!CompareDiscWithAlbums(source, volume, StorageFolders(base), print, check, error)) return Fail(error);
+    std::vector<std::string> names;
+    const auto print = [&](const TAlbumCheck& album) {
+        std::cout << AlbumCheckReport(album, options.Verbose);
+        for (const TPhotoCheck& photo : album.Photos)
+            if (photo.Match == TPhotoMatch::pmEqual) names.push_back(PhotoDiscName(photo.FileName));
+    };
+    if (!CompareDiscWithAlbums(source, volume, folders, print, check, error)) return Fail(error);
     std::cout << DiscCheckSummary(check);
-    return check.AllMatch() ? 0 : 1;
+    if (!check.AllMatch()) return 1;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    RecordEqualDisc(folders, volume.VolumeId, medium, names);
+    return 0;
 }
 
 } // namespace
@@ -39,12 +61,12 @@ int RunCompare(const TDiscOptions& options) {
         if (!std::filesystem::is_regular_file(options.Compare)) return Fail("no image file " + options.Compare);
         TImageFileBlocks file(options.Compare);
         if (!file.IsOpen()) return Fail("can't open " + options.Compare);
-        return CompareVolume(file, 0, options);
+        return CompareVolume(file, 0, kImageFileMedium, options);
     }
     TMCDBurner burner;
     std::string error;
     if (!OpenRecorder(burner, letter, error)) return Fail(error);
     if (!burner.WaitReady(10000, 1000)) return Fail(std::string("no disc in drive ") + letter + ":");
     TDriveBlocks drive(burner);
-    return CompareVolume(drive, LastSessionStart(burner), options);
+    return CompareVolume(drive, LastSessionStart(burner), DiscTypeName(burner.GetDiscType()), options);
 }

@@ -42,6 +42,7 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
         bool* flag = arg == "--verbose"       ? &options.Verbose
                      : arg == "--test-write"  ? &options.TestWrite
                      : arg == "--list-drives" ? &options.ListDrives
+                     : arg == "--not-on-disc" ? &options.NotOnDisc
                                               : nullptr;
         if (flag) {
             *flag = true;
@@ -89,6 +90,14 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
         if (target == &album) options.Albums.push_back(album);
     }
     if (options.ListDrives) return true;
+    if (options.NotOnDisc) {
+        if (!options.IsoFile.empty() || options.DriveLetter || options.TestWrite || !options.FolderPlace.empty() ||
+            !options.ZipFile.empty() || !options.Compare.empty()) {
+            error = "--not-on-disc takes only --base DIR";
+            return false;
+        }
+        return true;
+    }
     if (!options.Compare.empty()) {
         if (!options.IsoFile.empty() || options.DriveLetter || options.TestWrite || !options.FolderPlace.empty() ||
             !options.ZipFile.empty()) {
@@ -129,6 +138,7 @@ std::string DiscUsageText() {
            "       fotolark-disc --drive LETTER [--test-write] [the same options]\n"
            "       fotolark-disc --folder DIR | --zip FILE [the same options]\n"
            "       fotolark-disc --compare DRIVE|FILE [--base DIR] [--verbose]\n"
+           "       fotolark-disc --not-on-disc [--base DIR]\n"
            "       fotolark-disc --list-drives\n"
            "\n"
            "Writes Fotolark albums, their photos and thumbnails, the album viewer, an autorun\n"
@@ -152,7 +162,12 @@ std::string DiscUsageText() {
            "                   check a Fotolark disc (a drive letter or node such as /dev/sr0) or\n"
            "                   image file against the albums: per album, which photos are\n"
            "                   equal, different, unreadable, missing from the disc or missing\n"
-           "                   from the albums (--verbose lists the equal ones too)\n"
+           "                   from the albums (--verbose lists the equal ones too); a disc that\n"
+           "                   reads whole and equal joins the record of discs written\n"
+           "  --not-on-disc    list the photos that are on no disc or image written yet, or\n"
+           "                   changed since: one line each, the album's title, a tab and the\n"
+           "                   photo's file name. Every disc and image written (and every disc\n"
+           "                   --compare finds equal) is kept in Albums/Discs.txt\n"
            "  --title TEXT     the disc title, at most 32 characters (default: none; the\n"
            "                   volume is then named \"Fotolark\")\n"
            "  --album TITLE    put the album with this title on the disc; repeat it for more\n"
@@ -175,5 +190,7 @@ std::string DiscUsageText() {
            "(the reason is printed), 2 for a usage error, an image or zip file that would\n"
            "overwrite an input, or a folder or drive that cannot take the albums.\n"
            "With --compare: 0 when everything on the disc matches the albums, 1 when not or when\n"
-           "the disc cannot be read.\n";
+           "the disc cannot be read.\n"
+           "With --not-on-disc: 0 when every photo is on some disc, 1 when photos are listed or\n"
+           "the record of discs cannot be read.\n";
 }

@@ -13,6 +13,7 @@ struct TDiscOptions {
     bool Verify = true;  // read back and compare what was written (not after a test write)
     bool ListDrives = false;
     std::string Compare;  // the disc or image file to check against the albums (--compare)
+    bool NotOnDisc = false;  // list the photos no disc of the record holds (--not-on-disc)
     std::string Title;
     std::vector<std::string> Albums;  // titles, in the order given; empty: every album
     std::string BaseDir;              // empty: the base folder of the settings

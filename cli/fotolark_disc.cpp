@@ -7,6 +7,8 @@
 #include "disc_drive.h"
 #include "disc_options.h"
 #include "export_command.h"
+#include "not_on_disc_command.h"
+#include "photos_on_disc.h"
 #include "recorder_steps.h"
 
 #include "album_records.h"
@@ -130,6 +132,16 @@ std::string RunJobToEnd(TMCDBurner& burner, const std::string& label, const std:
     return result.get();
 }
 
+// A disc or image that was written whole joins the record of discs; a failure to record it
+// costs the disc nothing, so it is only told.
+void RecordDisc(const TMCDBurner& burner, const TDiscContent& content, bool toDrive) {
+    const std::string medium = toDrive ? DiscTypeName(TSCSIDevice::CurrentDiscType) : kImageFileMedium;
+    std::string error;
+    if (!RecordWrittenDisc(content.AlbumDir, content.ImageDir, burner.IdVolume, medium,
+                           PhotoNamesOnDisc(burner, content), error))
+        std::cerr << "fotolark-disc: warning: " << error << "\n";
+}
+
 // Every file the tree left off the disc, without --verbose too: one line each and the count.
 void ReportLeftOut(const TMCDBurner& burner) {
     for (const std::string& line : LeftOutReport(burner.LeftOutFiles())) std::cerr << "fotolark-disc: " << line << "\n";
@@ -193,6 +205,7 @@ int RunJob(const TDiscOptions& options) {
                             : RunJobToEnd(burner, "Creating " + options.IsoFile,
                                           [&] { burner.WriteISOFile(options.IsoFile); });
             if (!error.empty()) error = "Error: " + error;
+            else if (!options.TestWrite) RecordDisc(burner, content, toDrive);
         }
     }
     EndDiscJob(burner, temp);
@@ -228,5 +241,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.Compare.empty()) return RunCompare(options);
+    if (options.NotOnDisc) return RunNotOnDisc(options);
     return RunJob(options);
 }

@@ -275,6 +275,8 @@ bool ReadDiscVolume(TBlockSource& source, uint32_t sessionStart, TDiscVolume& vo
     }
     volume.Joliet = haveJoliet;
     volume.End = Little32(primary + 80);
+    volume.VolumeId.assign(reinterpret_cast<const char*>(primary + 40), 32);
+    volume.VolumeId.erase(volume.VolumeId.find_last_not_of(' ') + 1);
     const unsigned char* descriptor = haveJoliet ? joliet : primary;
     if (!TVolumeTreeReader(source, volume, error).ReadTree(descriptor + 156)) return false;
     for (TDiscVolume::TNameIndex* index : {&volume.FFolderNames, &volume.FFoldedFolderNames})

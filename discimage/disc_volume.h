@@ -49,6 +49,7 @@ class TDiscVolume {
 public:
     bool Joliet = false;
     uint32_t End = 0;  // the first block after the volume
+    std::string VolumeId;  // the primary descriptor's, without its padding blanks
 
     // The file `name` in the folder `folder` ("" or "\" for the root, "\Images"), matched exactly
     // or else without regard to ASCII case; nullptr when there is none. A name may hold any
