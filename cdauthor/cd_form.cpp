@@ -100,7 +100,7 @@ void TCDForm::CreateControls() {
     connect(btnCopyAll, &QPushButton::clicked, this, &TCDForm::btnCopyAllClick);
     connect(btnRemoveAll, &QPushButton::clicked, this, &TCDForm::btnRemoveAllClick);
 
-    FAlbumPanel = MakeListPanel("Available Albums (drag to layout)", LBAlbums, btnCopyAll);
+    FAlbumPanel = MakeListPanel("Available Albums (drag to layout)", LBAlbums, btnCopyAll, MakeAddChoice());
     FAlbumPanel->setObjectName("FAlbumPanel");
     FAlbumPanel->setMinimumWidth(200);
     FLayoutPanel = MakeListPanel("CD Layout (write to CD)", LBLayout, btnRemoveAll);
@@ -120,7 +120,7 @@ void TCDForm::CreateControls() {
     layout->addLayout(MakeFooter());
 }
 
-QWidget* TCDForm::MakeListPanel(const char* heading, TAlbumListBox* list, QPushButton* button) {
+QWidget* TCDForm::MakeListPanel(const char* heading, TAlbumListBox* list, QPushButton* button, QWidget* extra) {
     auto* panel = new QWidget;
     auto* title = new QLabel(heading);
     QFont bold = title->font();
@@ -129,6 +129,10 @@ QWidget* TCDForm::MakeListPanel(const char* heading, TAlbumListBox* list, QPushB
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     buttonRow->addWidget(button);
+    if (extra) {
+        buttonRow->setSpacing(0);  // a drop-down arrow joined to its button
+        buttonRow->addWidget(extra);
+    }
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(title);

@@ -50,6 +50,9 @@ public:
     void LBDragDrop(TAlbumListBox* target, QObject* source, QPoint pos);
     void btnCopyAllClick();
     void btnRemoveAllClick();
+    // "Photos not on any disc yet": the layout becomes every album with photos that no disc
+    // of the record of discs holds as they are now, each with only those photos.
+    void SelectPhotosNotOnDisc();
 
     // ---- The write job ----
     void btnBurnClick();
@@ -61,6 +64,7 @@ public:
     QWidget* FAlbumPanel;
     TAlbumListBox* LBAlbums;
     QPushButton* btnCopyAll;
+    QToolButton* sbAddChoice;  // beside "&Add All": the other ways to fill the layout
     QSplitter* FSplitter;
     QWidget* FLayoutPanel;
     TAlbumListBox* LBLayout;
@@ -94,7 +98,7 @@ protected:
 private:
     // cd_form.cpp: controls and window behaviour
     void CreateControls();
-    QWidget* MakeListPanel(const char* heading, TAlbumListBox* list, QPushButton* button);
+    QWidget* MakeListPanel(const char* heading, TAlbumListBox* list, QPushButton* button, QWidget* extra = nullptr);
     QLayout* MakeFooter();
     void AttachBurnerHandlers();
     void DetachBurnerHandlers();
@@ -108,6 +112,14 @@ private:
     void AskImageCapacity();
     void AssumeDefaultCapacity();
     void MoveAllAlbums(TAlbumListBox* from, TAlbumListBox* to);
+    // The album an album of the layout stands for: itself, or the whole album of a part.
+    TAlbum* WholeAlbum(TAlbum* album) const;
+
+    // cd_form_unwritten.cpp: the record of discs
+    QToolButton* MakeAddChoice();
+    TAlbum* MakeAlbumPart(const TAlbum& whole, const std::vector<const TPhoto*>& photos);
+    // After a job that wrote a disc or image: it joins the record. Empty, or why it could not.
+    std::string RecordWrittenJob();
 
     // cd_form_job.cpp: the write job
     bool DamagedAlbumsAccepted();
@@ -139,6 +151,9 @@ private:
     std::unique_ptr<TCDPrompts> FOwnPrompts;
     TCDPrompts* FPrompts;
     TAlbumList FAlbums;  // every album of the album folder, owned here
+    TAlbumList FAlbumParts;  // albums of the layout holding some photos of an album of FAlbums
+    std::vector<std::pair<const TAlbum*, TAlbum*>> FWholeOfPart;
+    std::string FJobMedium;  // what the running job writes to, for the record of discs
     bool FShown = false;
     bool FJobRunning = false;
     bool FBusyCursor = false;

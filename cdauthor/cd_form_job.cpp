@@ -7,6 +7,7 @@
 #include "display_text.h"
 #include "recorder_steps.h"
 #include "mcdburner.h"
+#include "photos_on_disc.h"
 #include "scsi_texts.h"
 
 #include <QApplication>
@@ -125,6 +126,7 @@ bool TCDForm::BuildContent() {
 }
 
 void TCDForm::StartFileJob() {
+    FJobMedium = kImageFileMedium;
     FBurner.PrepareImage(true);
     FProgress->setMaximum(static_cast<int>(std::max<int64_t>(FBurner.ImageBlocks(), 1)));
     FProgress->setValue(0);
@@ -158,6 +160,7 @@ void TCDForm::StartRecorderJob() {
         return;
     }
     FFinalizing = false;
+    FJobMedium = DiscTypeName(TSCSIDevice::CurrentDiscType);
     FProgress->setMaximum(static_cast<int>(std::max<int64_t>(FBurner.ImageBlocks(), 1)));
     FProgress->setValue(0);
     btnAbort->show();
@@ -218,6 +221,9 @@ void TCDForm::WriteDone(const std::string& error) {
     FTimer->stop();
     FTimerTimer();
     EndDriveJob(FBurner);
+    // A test write records nothing; "Test Write" leaves an image file as real as ever.
+    const bool written = TrimBlanks(error).empty() && (FJobMedium == kImageFileMedium || !cxTestBurn->isChecked());
+    const std::string recordError = written ? RecordWrittenJob() : std::string();
     QApplication::beep();
     FBurner.ClearTree();
     FProgress->setValue(0);
@@ -233,6 +239,7 @@ void TCDForm::WriteDone(const std::string& error) {
                                                           : "CD created.";
     SetMessage(QString::fromStdString(outcome));
     if (!leftOut.empty()) ShowLeftOut(outcome, leftOut);
+    if (!recordError.empty()) FPrompts->ShowMessage(this, windowTitle(), QString::fromStdString(outcome + "\n\n" + recordError));
 }
 
 // The outcome, then how many files were left off the disc, then which and why.

@@ -111,13 +111,20 @@ void TCDForm::LBDragDrop(TAlbumListBox* target, QObject* source, QPoint pos) {
         target->MoveItem(row, to < 0 ? target->Count() - 1 : to);
         return;
     }
-    target->AppendAlbum(from->AlbumAt(row));
+    target->AppendAlbum(target == LBAlbums ? WholeAlbum(from->AlbumAt(row)) : from->AlbumAt(row));
     from->RemoveAt(row);
     UpdateSpace();
 }
 
+// A part of an album that leaves the layout goes back as the whole album.
+TAlbum* TCDForm::WholeAlbum(TAlbum* album) const {
+    for (const auto& [part, whole] : FWholeOfPart)
+        if (part == album) return whole;
+    return album;
+}
+
 void TCDForm::MoveAllAlbums(TAlbumListBox* from, TAlbumListBox* to) {
-    for (TAlbum* album : from->Albums()) to->AppendAlbum(album);
+    for (TAlbum* album : from->Albums()) to->AppendAlbum(to == LBAlbums ? WholeAlbum(album) : album);
     from->clear();
     UpdateSpace();
 }
