@@ -85,6 +85,9 @@ TEST_F(FotolarkDiscDriveTest, BlankCdrHoldsTheFilesOfTheImageFile) {
     EXPECT_TRUE(fs::is_empty(Temp));
     const TCommandResult info = RunCommand("isoinfo -d -i " + Quote(Disc));
     EXPECT_NE(info.Output.find("Volume id: Summer 2004"), std::string::npos) << info.Output;
+    // The record of discs: the image file, then the disc.
+    EXPECT_NE(ReadBytes(Albums.Folders.AlbumDir + "Discs.txt").find("\nend\ndisc\tSummer 2004\t"), std::string::npos);
+    EXPECT_NE(ReadBytes(Albums.Folders.AlbumDir + "Discs.txt").find("\tCD-R\nphoto\t"), std::string::npos);
 }
 
 TEST_F(FotolarkDiscDriveTest, DvdrHoldsTheFilesOfTheImageFile) {
@@ -110,6 +113,7 @@ TEST_F(FotolarkDiscDriveTest, TestWriteRecordsNothingAndSucceeds) {
     EXPECT_GT(Requests("2A"), 0);
     EXPECT_EQ(Requests("5B"), 0);
     EXPECT_EQ(ReadBytes(Disc).find_first_not_of('\0'), std::string::npos);
+    EXPECT_FALSE(fs::exists(Albums.Folders.AlbumDir + "Discs.txt")) << "nothing was recorded";
 }
 
 // Damaged albums are named before the drive is even looked for (here it is not there).
