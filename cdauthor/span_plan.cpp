@@ -35,16 +35,16 @@ struct TItem {
 };
 
 // First fit over the discs: the free room of every disc in a tree of maxima, so that the first
-// disc with room for an item is found in logarithmic time however many discs there are.
+// disc with room for an item is found in logarithmic time however many discs there are. The
+// tree covers the discs begun and as many unused ones, doubling as they are taken, so that it
+// stays as small as the plan.
 class TFirstFit {
 public:
-    TFirstFit(size_t discs, int64_t room) : FSize(1) {
-        while (FSize < discs) FSize *= 2;
-        FFree.assign(2 * FSize, room);
-    }
+    explicit TFirstFit(int64_t room) : FRoom(room), FFree(2, room) {}
 
-    // The first disc with `sectors` free, which loses them.
+    // The first disc with `sectors` (at most the room of a disc) free, which loses them.
     size_t Place(int64_t sectors) {
+        if (FFree[1] < sectors) Grow();
         size_t node = 1;
         while (node < FSize) node = FFree[2 * node] >= sectors ? 2 * node : 2 * node + 1;
         const size_t leaf = node;
@@ -54,8 +54,18 @@ public:
     }
 
 private:
-    size_t FSize;
+    int64_t FRoom;
+    size_t FSize = 1;
     std::vector<int64_t> FFree;
+
+    void Grow() {
+        std::vector<int64_t> grown(4 * FSize, FRoom);
+        std::copy(FFree.begin() + static_cast<std::ptrdiff_t>(FSize), FFree.end(),
+                  grown.begin() + static_cast<std::ptrdiff_t>(2 * FSize));
+        FSize *= 2;
+        for (size_t node = FSize - 1; node >= 1; --node) grown[node] = std::max(grown[2 * node], grown[2 * node + 1]);
+        FFree = std::move(grown);
+    }
 };
 
 // Cuts album `index` into parts that each fill a disc; false with `error` when one of its
@@ -138,7 +148,7 @@ TSpanPlan PlanDiscs(const std::vector<const TAlbum*>& albums, const TSpanCosts& 
     std::vector<size_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].Sectors > items[b].Sectors; });
-    TFirstFit discs(items.size(), room);
+    TFirstFit discs(room);
     std::vector<std::vector<size_t>> placed;
     for (size_t i : order) {
         const size_t disc = discs.Place(items[i].Sectors);
