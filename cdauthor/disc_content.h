@@ -5,6 +5,7 @@
 
 #include "album_records.h"
 #include "mcdburner.h"
+#include "web_pages.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct TDiscContent {
     std::string Title;                  // may be empty
     std::string ViewerPath;             // the album viewer, always "Diorama.exe" on the disc
     bool WebPages = true;               // index.html and Web/ beside the viewer
+    TWebDiscSet DiscSet;                // the set of discs this one belongs to, if any
 };
 
 // The name autorun.inf opens, whatever the viewer's file is called.

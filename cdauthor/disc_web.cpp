@@ -124,9 +124,12 @@ std::vector<TWebAlbum> WebAlbumsOnDisc(const TMCDBurner& burner, const TDiscCont
 std::future<std::vector<TWebPage>> MakeWebPagesAhead(const TDiscContent& content) {
     try {
         return std::async(std::launch::async, [content] {
-            return WebPages(content.Title, ExpectedWebAlbums(content.Albums, [&content](const TPhoto& photo) {
-                                return PhotoDateTaken(PhotoImagePath(content, photo));
-                            }));
+            return WebPages(content.Title,
+                            ExpectedWebAlbums(content.Albums,
+                                              [&content](const TPhoto& photo) {
+                                                  return PhotoDateTaken(PhotoImagePath(content, photo));
+                                              }),
+                            content.DiscSet);
         });
     } catch (const std::system_error&) {
         return {};  // no thread to be had: the pages are made when they are added
@@ -139,7 +142,7 @@ void AddWebPages(TMCDBurner& burner, const TDiscContent& content, std::future<st
         pages = ahead.get();
         if (!TreeHoldsEveryPhoto(burner, content)) pages.clear();
     }
-    if (pages.empty()) pages = WebPages(content.Title, WebAlbumsOnDisc(burner, content));
+    if (pages.empty()) pages = WebPages(content.Title, WebAlbumsOnDisc(burner, content), content.DiscSet);
     if (!TreeHasRoomFor(pages.size())) {
         burner.DebugMessage("No room in the disc tree for the web pages; they are left out", 3);
         return;

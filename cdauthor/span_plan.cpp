@@ -214,3 +214,16 @@ std::string SpanVolumeId(const std::string& title, int number, int count) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name + suffix;
 }
+
+TDiscContent PlannedDiscContent(const TDiscContent& whole, const TSpanPlan& plan, size_t index, TAlbumList& parts) {
+    TDiscContent content = whole;
+    content.Albums = PlannedDiscAlbums(plan.Discs[index], parts);
+    content.DiscSet = {};
+    if (plan.Discs.size() < 2) return content;
+    content.DiscSet.Number = static_cast<int>(index + 1);
+    for (const TPlannedDisc& disc : plan.Discs) {
+        std::vector<std::string>& titles = content.DiscSet.Discs.emplace_back();
+        for (const TPlannedAlbum& album : disc.Albums) titles.push_back(PlannedAlbumTitle(album));
+    }
+    return content;
+}

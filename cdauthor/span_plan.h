@@ -5,6 +5,7 @@
 #pragma once
 
 #include "album_records.h"
+#include "disc_content.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,10 @@ std::string PlannedAlbumTitle(const TPlannedAlbum& planned);
 // The albums of one planned disc as albums of their own: whole albums as they are, parts as new
 // albums holding copies of their photos under their numbered titles (kept in `parts`).
 std::vector<const TAlbum*> PlannedDiscAlbums(const TPlannedDisc& disc, TAlbumList& parts);
+
+// The content of disc `index` (from 0) of the plan: `whole`'s settings with that disc's albums,
+// their parts kept in `parts`, and, in a set of several discs, the set for the web index.
+TDiscContent PlannedDiscContent(const TDiscContent& whole, const TSpanPlan& plan, size_t index, TAlbumList& parts);
 
 // The volume id of disc `number` of `count`: "Title 2 of 3" ("Fotolark 2 of 3" without a
 // title), the title cut so that the whole stays within 32 characters.

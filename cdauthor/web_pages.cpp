@@ -105,13 +105,37 @@ std::string ThumbSource(const TWebPhoto& photo, std::string_view toRoot) {
     return source;
 }
 
-std::string IndexPage(const std::string& title, const std::vector<TWebAlbum>& albums) {
+std::string DiscOfSet(int number, size_t count) {
+    return "Disc " + std::to_string(number) + " of " + std::to_string(count);
+}
+
+// Every disc of the set with its albums; this disc's albums link to their pages.
+void AppendDiscSet(std::string& page, const TWebDiscSet& set, const std::vector<TWebAlbum>& albums) {
+    Append(page, {"<section class=\"set\">\n<h2>The set of ", std::to_string(set.Discs.size()), " discs</h2>\n<ol>\n"});
+    for (size_t d = 0; d < set.Discs.size(); ++d) {
+        const bool thisDisc = static_cast<int>(d) + 1 == set.Number;
+        Append(page, {thisDisc ? "<li class=\"this\"><b>" : "<li><b>", DiscOfSet(static_cast<int>(d) + 1, set.Discs.size()),
+                      thisDisc ? "</b> (this disc): " : "</b>: "});
+        for (size_t a = 0; a < set.Discs[d].size(); ++a) {
+            if (a > 0) page += ", ";
+            const std::string title = set.Discs[d][a].empty() ? "Album " + std::to_string(a + 1) : HtmlText(set.Discs[d][a]);
+            if (thisDisc && a < albums.size())
+                Append(page, {"<a href=\"", kWebFolder, "/", TAlbumNames(albums[a], a).PageName, "\">", title, "</a>"});
+            else page += title;
+        }
+        page += "</li>\n";
+    }
+    page += "</ol>\n</section>\n";
+}
+
+std::string IndexPage(const std::string& title, const std::vector<TWebAlbum>& albums, const TWebDiscSet& set) {
     const std::string heading = title.empty() ? std::string("Photo Albums") : HtmlText(title);
     const std::string web = std::string(kWebFolder) + "/";
     std::string page;
     AppendHead(page, heading, web, "index");
-    Append(page, {"<main>\n<h1>", heading, "</h1>\n<p class=\"count\">", CountText(albums.size(), "album", "albums"),
-                  "</p>\n<ul class=\"grid\">\n"});
+    Append(page, {"<main>\n<h1>", heading, "</h1>\n"});
+    if (set.Number > 0) Append(page, {"<p class=\"disc\">", DiscOfSet(set.Number, set.Discs.size()), "</p>\n"});
+    Append(page, {"<p class=\"count\">", CountText(albums.size(), "album", "albums"), "</p>\n<ul class=\"grid\">\n"});
     for (size_t a = 0; a < albums.size(); ++a) {
         const TWebAlbum& album = albums[a];
         const TAlbumNames names(album, a);
@@ -119,7 +143,9 @@ std::string IndexPage(const std::string& title, const std::vector<TWebAlbum>& al
         const std::string caption = album.Title.empty() ? names.Title : GridCaption(album.Title);
         AppendCell(page, a, web + names.PageName, thumb, caption, CountText(album.Photos.size(), "photo", "photos"));
     }
-    page += "</ul>\n</main>\n</body>\n</html>\n";
+    page += "</ul>\n";
+    if (set.Number > 0) AppendDiscSet(page, set, albums);
+    page += "</main>\n</body>\n</html>\n";
     return page;
 }
 
@@ -176,13 +202,13 @@ std::string PhotoPage(const TWebAlbum& album, const TAlbumNames& names, size_t p
 
 } // namespace
 
-std::vector<TWebPage> WebPages(const std::string& title, const std::vector<TWebAlbum>& albums) {
+std::vector<TWebPage> WebPages(const std::string& title, const std::vector<TWebAlbum>& albums, const TWebDiscSet& set) {
     const std::string web = std::string(kWebFolder) + "/";
     std::vector<TWebPage> pages;
     size_t photos = 0;
     for (const TWebAlbum& album : albums) photos += album.Photos.size();
     pages.reserve(2 + albums.size() + photos);
-    pages.push_back({"index.html", IndexPage(title, albums)});
+    pages.push_back({"index.html", IndexPage(title, albums, set)});
     for (size_t a = 0; a < albums.size(); ++a) {
         const TAlbumNames names(albums[a], a);
         pages.push_back({web + names.PageName, AlbumPage(albums[a], names)});

@@ -24,9 +24,17 @@ struct TWebPage {
     std::string Text;  // UTF-8
 };
 
+// The set of discs a disc belongs to, for its index: which disc it is, and every disc's albums.
+struct TWebDiscSet {
+    int Number = 0;                                // from 1; 0: the disc is no part of a set
+    std::vector<std::vector<std::string>> Discs;  // each disc's album titles (8-bit), in order
+};
+
 // The folder of the album and photo pages and of the style sheet.
 inline constexpr const char* kWebFolder = "Web";
 
 // Every page of a disc with `title` (may be empty) and `albums` in layout order: index.html,
-// then per album its page and its photos' pages, then the style sheet.
-std::vector<TWebPage> WebPages(const std::string& title, const std::vector<TWebAlbum>& albums);
+// then per album its page and its photos' pages, then the style sheet. A disc of a set says on
+// its index which disc it is and lists every disc of the set with its albums.
+std::vector<TWebPage> WebPages(const std::string& title, const std::vector<TWebAlbum>& albums,
+                               const TWebDiscSet& set = {});

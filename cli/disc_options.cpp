@@ -2,6 +2,8 @@
 
 #include "disc_content.h"
 
+#include <cstdint>
+
 namespace {
 
 // Characters of a UTF-8 text: every byte that does not continue a sequence.
@@ -76,8 +78,9 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
                               : arg == "--folder" ? &options.FolderPlace
                               : arg == "--zip" ? &options.ZipFile
                               : nullptr;
-        std::string album;
+        std::string album, span;
         if (arg == "--album") target = &album;
+        if (arg == "--span") target = &span;
         if (!target) {
             error = "unknown option '" + arg + "'";
             return false;
@@ -88,6 +91,10 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
         }
         *target = args[++i];
         if (target == &album) options.Albums.push_back(album);
+        if (target == &span && !(options.SpanSectors = SpanSectorsOf(span))) {
+            error = "'" + span + "' is no disc size: give bytes with K, M or G, or cd, dvd, dvd-dl, bd or bd-dl";
+            return false;
+        }
     }
     if (options.ListDrives) return true;
     if (options.NotOnDisc) {
@@ -116,6 +123,10 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
                                         : "give either --iso FILE or --drive LETTER, not both";
         return false;
     }
+    if (options.SpanSectors && options.IsoFile.empty()) {
+        error = "--span needs --iso FILE";
+        return false;
+    }
     if (options.TestWrite && !options.DriveLetter) {
         error = "--test-write needs --drive LETTER";
         return false;
@@ -131,9 +142,40 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
     return true;
 }
 
+int64_t SpanSectorsOf(const std::string& size) {
+    const struct {
+        const char* Name;
+        int64_t Sectors;
+    } media[] = {{"cd", 333000}, {"dvd", 2295104}, {"dvd-dl", 4171712}, {"bd", 12219392}, {"bd-dl", 24438784}};
+    for (const auto& medium : media)
+        if (size == medium.Name) return medium.Sectors;
+    size_t digits = 0;
+    while (digits < size.size() && size[digits] >= '0' && size[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 13 || size.size() > digits + 1) return 0;
+    int shift = 0;
+    if (size.size() == digits + 1) {
+        const char unit = static_cast<char>(toupper(static_cast<unsigned char>(size[digits])));
+        shift = unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : -1;
+        if (shift < 0) return 0;
+    }
+    const int64_t count = std::stoll(size.substr(0, digits));
+    if (count > (INT64_MAX >> shift)) return 0;
+    return (count << shift) / 2048;
+}
+
+std::string SpannedImageName(const std::string& isoFile, int number) {
+    const size_t dot = isoFile.size() >= 4 ? isoFile.size() - 4 : std::string::npos;
+    std::string stem = isoFile, extension;
+    if (dot != std::string::npos && isoFile.find('/', dot) == std::string::npos && isoFile[dot] == '.') {
+        stem = isoFile.substr(0, dot);
+        extension = isoFile.substr(dot);
+    }
+    return stem + "-" + std::to_string(number) + extension;
+}
+
 std::string DiscUsageText() {
-    return "Usage: fotolark-disc --iso FILE [--title TEXT] [--album TITLE]... [--base DIR]\n"
-           "                     [--viewer FILE] [--no-web] [--verbose]\n"
+    return "Usage: fotolark-disc --iso FILE [--span SIZE] [--title TEXT] [--album TITLE]...\n"
+           "                     [--base DIR] [--viewer FILE] [--no-web] [--verbose]\n"
            "                     [--verify | --no-verify]\n"
            "       fotolark-disc --drive LETTER [--test-write] [the same options]\n"
            "       fotolark-disc --folder DIR | --zip FILE [the same options]\n"
@@ -148,6 +190,10 @@ std::string DiscUsageText() {
            "\n"
            "  --iso FILE       the image file to write (an existing file is replaced; never a\n"
            "                   file the disc is made from, nor one in Albums/ or Images/)\n"
+           "  --span SIZE      with --iso: when the albums do not fit on one disc of SIZE, spread\n"
+           "                   them over a numbered set of images NAME-1.iso, NAME-2.iso, ...,\n"
+           "                   each complete with its own viewer, catalogue and pages; SIZE is\n"
+           "                   bytes with K, M or G, or cd (650 MB), dvd, dvd-dl, bd or bd-dl\n"
            "  --drive LETTER   the recorder to write to: a drive letter (D is /dev/sr0, E is\n"
            "                   /dev/sr1, ...) or its device node; the disc is ejected at the end\n"
            "  --folder DIR     write the same files into a folder named after the title (or\n"

@@ -1,6 +1,7 @@
 // The command line of fotolark-disc.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ struct TDiscOptions {
     bool Verify = true;  // read back and compare what was written (not after a test write)
     bool ListDrives = false;
     std::string Compare;  // the disc or image file to check against the albums (--compare)
-    bool NotOnDisc = false;  // list the photos no disc of the record holds (--not-on-disc)
+    bool NotOnDisc = false;
+    int64_t SpanSectors = 0;  // --span: the size of each disc of a set; 0: one disc  // list the photos no disc of the record holds (--not-on-disc)
     std::string Title;
     std::vector<std::string> Albums;  // titles, in the order given; empty: every album
     std::string BaseDir;              // empty: the base folder of the settings
@@ -32,5 +34,13 @@ char DriveLetterOf(const std::string& drive);
 // Fills `options` from the arguments after the program name. False with a one-line reason in
 // `error` for a usage error.
 bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& options, std::string& error);
+
+// The sectors of --span's SIZE: bytes with K, M or G (times 1024 each), or cd (650 MB),
+// dvd, dvd-dl, bd, bd-dl. 0 for anything else.
+int64_t SpanSectorsOf(const std::string& size);
+
+// The image file of disc `number` of a set written with --iso `isoFile`: NAME.iso becomes
+// NAME-1.iso, NAME-2.iso, ...
+std::string SpannedImageName(const std::string& isoFile, int number);
 
 std::string DiscUsageText();
