@@ -1,7 +1,7 @@
 #include "span_command.h"
 
 #include "disc_job.h"
-#include "span_plan.h"
+#include "span_fit.h"
 
 #include <filesystem>
 #include <iostream>
@@ -13,47 +13,6 @@ namespace {
 int Fail(const std::string& message) {
     std::cerr << "fotolark-disc: " << message << "\n";
     return 1;
-}
-
-// Lays out every disc of the plan as it will be written: the most sectors by which one exceeds
-// `discSectors` (0 when every disc fits), or -1 with `error` when a disc cannot be built.
-int64_t LargestOverflow(TMCDBurner& burner, const TDiscContent& whole, const TSpanPlan& plan, int64_t discSectors,
-                        std::string& error) {
-    int64_t over = 0;
-    for (size_t d = 0; d < plan.Discs.size(); ++d) {
-        TAlbumList parts;
-        const TDiscContent content = PlannedDiscContent(whole, plan, d, parts);
-        TDiscTempFiles temp;
-        if (!temp.Create()) {
-            error = "can't create a folder in " + TDiscTempFiles::SystemTempFolder();
-            return -1;
-        }
-        if (!BuildDiscContent(burner, content, temp, error)) return -1;
-        burner.PrepareImage(true);
-        over = std::max(over, burner.ImageBlocks() - discSectors);
-        EndDiscJob(burner, temp);
-    }
-    return over;
-}
-
-// The plan whose every disc fits: an estimate that fell short is planned again with that much
-// less room on each disc.
-bool PlanThatFits(TMCDBurner& burner, const TDiscContent& content, int64_t discSectors, int64_t viewerBytes,
-                  TSpanPlan& plan, std::string& error) {
-    TSpanCosts costs = SpanCostsFor(discSectors, viewerBytes, content.WebPages);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        plan = PlanDiscs(content.Albums, costs);
-        if (!plan.Error.empty()) {
-            error = plan.Error;
-            return false;
-        }
-        const int64_t over = LargestOverflow(burner, content, plan, discSectors, error);
-        if (over < 0) return false;
-        if (over == 0) return true;
-        costs.FixedSectors += over + discSectors / 200;
-    }
-    error = "the albums could not be planned onto discs of that size";
-    return false;
 }
 
 std::string PlanLine(const TSpanPlan& plan, size_t d, const std::string& file) {
@@ -80,13 +39,8 @@ int RunSpanJob(const TDiscOptions& options) {
 
     TMCDBurner burner;
     SetUpBurner(burner, options);
-    // Laying the discs out to check the plan reports nothing; the jobs report their files.
-    const TAddFileEvent addFile = burner.OnAddFile;
-    burner.OnAddFile = nullptr;
     TSpanPlan plan;
-    const bool planned = PlanThatFits(burner, content, options.SpanSectors, missing ? 0 : viewerBytes, plan, error);
-    burner.OnAddFile = addFile;
-    if (!planned) return Fail(error);
+    if (!PlanThatFits(burner, content, options.SpanSectors, missing ? 0 : viewerBytes, plan, error)) return Fail(error);
     const int count = static_cast<int>(plan.Discs.size());
     for (int n = 1; n <= count; ++n) {
         const std::string refusal = ImageTargetRefusal(SpannedImageName(options.IsoFile, n), content);
