@@ -7,6 +7,7 @@
 #include "disc_content.h"
 #include "export_job.h"
 #include "prefs.h"
+#include "span_plan.h"
 
 #include <QDialog>
 
@@ -45,6 +46,8 @@ public:
     // Once, after the window is first shown: the disc's capacity, then the space shown.
     void FormActivate();
     void UpdateSpace();
+    // The sectors the layout takes by the estimate that UpdateSpace shows.
+    int64_t UsedSectors() const;
     bool LBDragOver(QObject* source) const;
     // Drops the album selected in `source` on `target` at `pos` (viewport coordinates).
     void LBDragDrop(TAlbumListBox* target, QObject* source, QPoint pos);
@@ -115,6 +118,13 @@ private:
     // The album an album of the layout stands for: itself, or the whole album of a part.
     TAlbum* WholeAlbum(TAlbum* album) const;
 
+    // cd_form_span.cpp: a layout larger than the disc, written to a set of discs
+    bool LayoutExceedsDisc() const;
+    void StartSpanJob();
+    void StartSpanDisc();
+    // After each disc of a set: the next one, or the end of the set.
+    void ContinueSpan(bool written);
+
     // cd_form_unwritten.cpp: the record of discs
     QToolButton* MakeAddChoice();
     TAlbum* MakeAlbumPart(const TAlbum& whole, const std::vector<const TPhoto*>& photos);
@@ -126,7 +136,9 @@ private:
     void ApplyJobSettings(bool toFile);
     bool WaitForBlankDisc();
     TDiscContent LayoutContent() const;
-    bool BuildContent();
+    // One disc: a job for `content` under `volumeId`, onto the recorder or into ISOFileName.
+    void RunDiscJob(const TDiscContent& content, const std::string& volumeId);
+    bool BuildContent(const TDiscContent& content);
     void StartRecorderJob();
     void StartFileJob();
     void RefuseStart();
@@ -154,6 +166,15 @@ private:
     TAlbumList FAlbumParts;  // albums of the layout holding some photos of an album of FAlbums
     std::vector<std::pair<const TAlbum*, TAlbum*>> FWholeOfPart;
     std::string FJobMedium;  // what the running job writes to, for the record of discs
+    TDiscContent FJobContent;  // what the running job writes
+    struct TSpanSet {
+        TSpanPlan Plan;
+        TDiscContent Whole;     // the layout
+        std::string IsoFile;    // the name the numbered image files are made from
+        size_t Next = 0;        // the disc to write next
+        TAlbumList Parts;       // the parts of albums on the disc being written
+    };
+    std::unique_ptr<TSpanSet> FSpan;  // the set of discs being written, if any
     bool FShown = false;
     bool FJobRunning = false;
     bool FBusyCursor = false;

@@ -58,7 +58,7 @@ void TCDForm::StartHandOverJob() {
     SetBusy(true);
     SetMessage("Preparing files for writing...");
     lblMessage->repaint();
-    if (!BuildContent()) return;
+    if (!BuildContent(content)) return;
     FHandOver = MakeExportJob(kind, place.toStdString(), Title());
     const TTreeListing listing = ListTree();
     if (const std::string refusal = ExportRefusal(kind, *FHandOver, listing, content);

@@ -34,8 +34,8 @@ void TCDForm::btnBurnClick() {
     if (FJobRunning) return;  // the end of the last job has not been handled yet
     if (!DamagedAlbumsAccepted()) return;
     if (HandOverChosen()) return StartHandOverJob();
-    const bool toFile = cxISOFile->isChecked();
-    if (toFile) {
+    if (LayoutExceedsDisc()) return StartSpanJob();
+    if (cxISOFile->isChecked()) {
         // An image file never replaces what the disc is made from.
         const TDiscContent content = LayoutContent();
         const QString file = FPrompts->SaveIsoFile(this, [&content](const QString& target) {
@@ -44,10 +44,16 @@ void TCDForm::btnBurnClick() {
         if (file.isEmpty()) return;
         FBurner.ISOFileName = file.toStdString();
     }
+    RunDiscJob(LayoutContent(), VolumeIdFor(Title()));
+}
+
+void TCDForm::RunDiscJob(const TDiscContent& content, const std::string& volumeId) {
+    const bool toFile = cxISOFile->isChecked();
     FJobRunning = true;
     SetBusy(true);
     QCoreApplication::processEvents();
     ApplyJobSettings(toFile);
+    FBurner.IdVolume = volumeId;
     if (!toFile && !WaitForBlankDisc()) {
         if (FWaitAborted) SetMessage("");  // a cancelled question leaves the message as it was
         RefuseStart();
@@ -55,7 +61,7 @@ void TCDForm::btnBurnClick() {
     }
     SetMessage("Preparing files for writing...");
     lblMessage->repaint();
-    if (!BuildContent()) return;
+    if (!BuildContent(content)) return;
     if (toFile) StartFileJob();
     else StartRecorderJob();
 }
@@ -72,7 +78,6 @@ bool TCDForm::DamagedAlbumsAccepted() {
 
 void TCDForm::ApplyJobSettings(bool toFile) {
     const TPrefs prefs;
-    FBurner.IdVolume = VolumeIdFor(Title());
     // A test write records nothing to read back; an image file is always really written.
     FBurner.Verify = cxVerify->isChecked() && (toFile || !cxTestBurn->isChecked());
     if (toFile) return;
@@ -115,10 +120,11 @@ TDiscContent TCDForm::LayoutContent() const {
     return content;
 }
 
-bool TCDForm::BuildContent() {
+bool TCDForm::BuildContent(const TDiscContent& content) {
+    FJobContent = content;
     std::string error;
     if (!FTemp.Create()) error = "Can't create a folder in " + TDiscTempFiles::SystemTempFolder();
-    else if (BuildDiscContent(FBurner, LayoutContent(), FTemp, error)) return true;
+    else if (BuildDiscContent(FBurner, FJobContent, FTemp, error)) return true;
     SetMessage(QString::fromStdString("Error: " + error));
     EndDiscJob(FBurner, FTemp);
     RefuseStart();
@@ -171,6 +177,7 @@ void TCDForm::StartRecorderJob() {
 
 // A start refused before any recording: back to editing.
 void TCDForm::RefuseStart() {
+    FSpan.reset();  // the rest of a set of discs too
     FJobRunning = false;
     SetBusy(false);
 }
@@ -240,6 +247,7 @@ void TCDForm::WriteDone(const std::string& error) {
     SetMessage(QString::fromStdString(outcome));
     if (!leftOut.empty()) ShowLeftOut(outcome, leftOut);
     if (!recordError.empty()) FPrompts->ShowMessage(this, windowTitle(), QString::fromStdString(outcome + "\n\n" + recordError));
+    if (FSpan) ContinueSpan(written);
 }
 
 // The outcome, then how many files were left off the disc, then which and why.

@@ -78,12 +78,17 @@ void TCDForm::AssumeDefaultCapacity() {
     SetMessage("Assuming 650 MB CD-R");
 }
 
-void TCDForm::UpdateSpace() {
+int64_t TCDForm::UsedSectors() const {
     int64_t used = BaseSectors;
     const std::vector<TAlbum*> layout = LBLayout->Albums();
     for (const TAlbum* album : layout) used += album->SectorCount();
     // The pages of a layout; with none there is no disc to write.
     if (FWebPages && !layout.empty()) used += WebPagesSectors(Title(), {layout.begin(), layout.end()});
+    return used;
+}
+
+void TCDForm::UpdateSpace() {
+    const int64_t used = UsedSectors();
     // During a job the bar shows the job's progress instead.
     if (!FJobRunning) FProgress->setValue(static_cast<int>(std::min<int64_t>(used, FProgress->maximum())));
     lblUsed->setText("Used: " + MegabytesText(used) + " MB");

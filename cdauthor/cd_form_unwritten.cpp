@@ -82,7 +82,7 @@ void TCDForm::SelectPhotosNotOnDisc() {
 }
 
 std::string TCDForm::RecordWrittenJob() {
-    const TDiscContent content = LayoutContent();
+    const TDiscContent& content = FJobContent;
     const std::vector<std::string> names = PhotoNamesOnDisc(FBurner, content);
     std::string error;
     SetMessage("Adding the disc to the record of discs...");

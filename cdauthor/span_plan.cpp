@@ -227,3 +227,13 @@ TDiscContent PlannedDiscContent(const TDiscContent& whole, const TSpanPlan& plan
     }
     return content;
 }
+
+std::string SpannedImageName(const std::string& isoFile, int number) {
+    const size_t dot = isoFile.size() >= 4 ? isoFile.size() - 4 : std::string::npos;
+    std::string stem = isoFile, extension;
+    if (dot != std::string::npos && isoFile.find('/', dot) == std::string::npos && isoFile[dot] == '.') {
+        stem = isoFile.substr(0, dot);
+        extension = isoFile.substr(dot);
+    }
+    return stem + "-" + std::to_string(number) + extension;
+}

@@ -66,3 +66,7 @@ TDiscContent PlannedDiscContent(const TDiscContent& whole, const TSpanPlan& plan
 // The volume id of disc `number` of `count`: "Title 2 of 3" ("Fotolark 2 of 3" without a
 // title), the title cut so that the whole stays within 32 characters.
 std::string SpanVolumeId(const std::string& title, int number, int count);
+
+// The image file of disc `number` of a set written as `isoFile`: NAME.iso becomes NAME-1.iso,
+// NAME-2.iso, ...
+std::string SpannedImageName(const std::string& isoFile, int number);

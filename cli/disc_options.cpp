@@ -163,16 +163,6 @@ int64_t SpanSectorsOf(const std::string& size) {
     return (count << shift) / 2048;
 }
 
-std::string SpannedImageName(const std::string& isoFile, int number) {
-    const size_t dot = isoFile.size() >= 4 ? isoFile.size() - 4 : std::string::npos;
-    std::string stem = isoFile, extension;
-    if (dot != std::string::npos && isoFile.find('/', dot) == std::string::npos && isoFile[dot] == '.') {
-        stem = isoFile.substr(0, dot);
-        extension = isoFile.substr(dot);
-    }
-    return stem + "-" + std::to_string(number) + extension;
-}
-
 std::string DiscUsageText() {
     return "Usage: fotolark-disc --iso FILE [--span SIZE] [--title TEXT] [--album TITLE]...\n"
            "                     [--base DIR] [--viewer FILE] [--no-web] [--verbose]\n"

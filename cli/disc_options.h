@@ -39,8 +39,4 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
 // dvd, dvd-dl, bd, bd-dl. 0 for anything else.
 int64_t SpanSectorsOf(const std::string& size);
 
-// The image file of disc `number` of a set written with --iso `isoFile`: NAME.iso becomes
-// NAME-1.iso, NAME-2.iso, ...
-std::string SpannedImageName(const std::string& isoFile, int number);
-
 std::string DiscUsageText();

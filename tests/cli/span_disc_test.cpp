@@ -4,6 +4,7 @@
 #include "disc_options.h"
 #include "disc_record.h"
 #include "disc_tool_fixture.h"
+#include "span_plan.h"
 
 #include <gtest/gtest.h>
 
