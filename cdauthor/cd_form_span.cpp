@@ -73,16 +73,18 @@ void TCDForm::StartSpanDisc() {
     const int number = static_cast<int>(set.Next + 1);
     const int count = static_cast<int>(set.Plan.Discs.size());
     const bool toFile = cxISOFile->isChecked();
-    // The disc before has been ejected: the next blank one is asked for.
-    if (!toFile && number > 1 &&
-        !FPrompts->AskOkCancel(this, "Insert Blank CD",
-                               QString("Please place a blank disc for disc %1 of %2 into drive %3.")
-                                   .arg(number)
-                                   .arg(count)
-                                   .arg(QString::fromStdString(TPrefs().CDWriter)))) {
-        SetMessage(QString("Discs 1 to %1 of %2 were written; the others were not.").arg(number - 1).arg(count));
-        FSpan.reset();
-        return;
+    // The disc before has been ejected: the next blank one is asked for, and the tray closed.
+    if (!toFile && number > 1) {
+        if (!FPrompts->AskOkCancel(this, "Insert Blank CD",
+                                   QString("Please place a blank disc for disc %1 of %2 into drive %3.")
+                                       .arg(number)
+                                       .arg(count)
+                                       .arg(QString::fromStdString(TPrefs().CDWriter)))) {
+            SetMessage(QString("Discs 1 to %1 of %2 were written; the others were not.").arg(number - 1).arg(count));
+            FSpan.reset();
+            return;
+        }
+        FBurner.LoadEject(false);
     }
     set.Parts.clear();
     const TDiscContent disc = PlannedDiscContent(set.Whole, set.Plan, set.Next, set.Parts);

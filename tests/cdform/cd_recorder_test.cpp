@@ -440,3 +440,48 @@ TEST_F(TCDRecorderTest, ADriveFinishingTheDiscKeepsTheFinalizingMessage) {
 }
 
 } // namespace
+
+// A layout larger than the disc on a stack of small blank CD-Rs: one disc after another, each
+// complete; Cancel when asked for the next blank disc ends the set there.
+TEST_F(TCDRecorderTest, ALayoutLargerThanTheDiscIsWrittenDiscAfterDisc) {
+    for (int a = 0; a < 5; ++a) {
+        std::vector<std::string> photos;
+        for (int p = 0; p < 10; ++p) photos.push_back("a" + std::to_string(a) + "p" + std::to_string(p) + ".jpg");
+        Albums.AddAlbum("Album " + std::to_string(a), a, photos);
+    }
+    std::vector<std::string> big;
+    for (int p = 0; p < 60; ++p) big.push_back("big" + std::to_string(p) + ".jpg");
+    Albums.AddAlbum("Big", 5, big);
+    // The first display, the plan, disc 2; disc 3 is refused.
+    Prompts.OkAnswers = {true, true, true, false};
+    StartDrive(",blocks=600,discs=5");
+    Open();
+    EXPECT_EQ(Form->Capacity, 600);
+    Form->btnCopyAllClick();
+    Form->btnBurnClick();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return !Form->JobRunning() && (Message().startsWith("Discs 1 to") || Message().contains("Error") ||
+                                           Message().endsWith("discs created."));
+        },
+        HangGuardMs))
+        << Message().toStdString();
+    const QString plan = Prompts.Texts[Prompts.Asked.indexOf("Write Several Discs")];
+    const int count = plan.section(" discs:", 0, 0).section(' ', -1).toInt();
+    ASSERT_GE(count, 3) << plan.toStdString();
+    EXPECT_EQ(Message(), QString("Discs 1 to 2 of %1 were written; the others were not.").arg(count));
+    EXPECT_EQ(Prompts.Asked, (QStringList{"Insert Blank CD", "Write Several Discs", "Insert Blank CD", "Insert Blank CD"}));
+    EXPECT_EQ(Prompts.Texts[2], QString("Please place a blank disc for disc 2 of %1 into drive E:.").arg(count));
+    for (const auto& [image, number] : {std::pair{DiscImage, 1}, std::pair{DiscImage + "-2", 2}}) {
+        SCOPED_TRACE(image);
+        const std::string of = std::to_string(number) + " of " + std::to_string(count);
+        EXPECT_NE(RunCommand("isoinfo -d -i " + Quote(image)).Output.find("Volume id: Fotolark " + of), std::string::npos);
+        EXPECT_NE(RunCommand("bsdtar -tf " + Quote(image)).Output.find("Albums.dat\n"), std::string::npos);
+        const std::string disc = Extract(image);
+        EXPECT_NE(ReadBytes(disc + "index.html").find("<p class=\"disc\">Disc " + of + "</p>"), std::string::npos);
+        EXPECT_TRUE(fs::exists(disc + "Diorama.exe"));
+    }
+    EXPECT_FALSE(fs::exists(DiscImage + "-3"));
+    EXPECT_EQ(Requests("1B 00 00 00 02"), 2) << "each disc is ejected at its end";
+    ExpectJobEndedCleanly();
+}

@@ -50,8 +50,9 @@ TEST_F(TCDSpanTest, TheLayoutIsWrittenToTheDiscsOfThePlanShownFirst) {
     while (fs::exists(Image(count + 1))) ++count;
     ASSERT_GE(count, 3);
     EXPECT_EQ(Message(), QString("%1 discs created.").arg(count));
-    ASSERT_TRUE(Prompts.Asked.contains("Write Several Discs"));
-    const QString plan = Prompts.Texts[Prompts.Asked.indexOf("Write Several Discs")];
+    ASSERT_EQ(Prompts.Asked, (QStringList{"Set CD-R Size", "Write Several Discs", "Save"}));
+    ASSERT_EQ(Prompts.Texts.size(), 1);  // the size dialog and the save dialog have none
+    const QString plan = Prompts.Texts[0];
     EXPECT_TRUE(plan.startsWith(QString("The albums do not fit on one disc. They can be written to %1 discs:\n\nDisc 1 of %1: ").arg(count)))
         << plan.toStdString();
     EXPECT_TRUE(plan.contains("Big (1 of ")) << plan.toStdString();

@@ -60,6 +60,8 @@ public:
     bool IsDVDRFamily() const { return FKind == TMediumKind::DVDR || FKind == TMediumKind::DVDRW; }
     uint16_t Profile() const;
     uint32_t Capacity() const { return FCapacity; }
+    // A blank disc of another size than its kind's.
+    void SetCapacity(uint32_t Blocks) { FCapacity = Blocks; }
 
     TDiscStatus Status() const;
     TDiscStatus LastSessionState() const;

@@ -82,6 +82,8 @@ const std::map<std::string, TSetter>& Setters()
         {"plusr", Flag(&TDriveConfig::PlusR)},
         {"bd", Flag(&TDriveConfig::BD)},
         {"content", Text(&TDriveConfig::ContentFile)},
+        {"blocks", Number([](TDriveConfig& d, int64_t v) { d.Blocks = uint32_t(v); }, 1, UINT32_MAX)},
+        {"discs", Number([](TDriveConfig& d, int64_t v) { d.Discs = uint32_t(v); }, 1, UINT32_MAX)},
         {"getconfig", Flag(&TDriveConfig::GetConfiguration)},
         {"page30", Flag(&TDriveConfig::Page30)},
         {"buf", Flag(&TDriveConfig::BufferUnderrunFree)},

@@ -22,6 +22,8 @@ struct TDriveConfig {
     std::string ImageFile;  // receives the recorded user data; empty: a temporary file
     std::string HashFile;   // when set, only a SHA-256 of the recorded data is kept, in this file
     std::string ContentFile;  // a complete disc recorded with these blocks (read only)
+    uint32_t Blocks = 0;      // the blank medium's capacity; 0: its kind's
+    uint32_t Discs = 1;       // blank discs in the stack: a recorded one is replaced on loading
 
     // What the drive can do.
     bool GetConfiguration = true;  // false: an older drive without GET CONFIGURATION

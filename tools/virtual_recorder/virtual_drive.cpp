@@ -72,6 +72,8 @@ TVirtualDrive::TVirtualDrive(const TDriveConfig& Config) : FConfig(Config)
 {
     if (!FDisc.Load(FConfig.Medium))
         FDisc.Load("none");
+    if (FConfig.Blocks && FDisc.Present())
+        FDisc.SetCapacity(FConfig.Blocks);
     // Only a digest is kept of what a hashing drive records; a drive with content reads it.
     if (FConfig.HashFile.empty() || !FConfig.ContentFile.empty())
         FStore = OpenStore(FConfig.ImageFile, FConfig.ContentFile);
@@ -320,10 +322,26 @@ TOutcome TVirtualDrive::StartStop(const uint8_t* Cdb)
     }
     if (FTrayOpen) {
         FTrayOpen = false;
+        if (FDiscNumber < FConfig.Discs && !FDisc.Tracks().empty() && FDisc.Tracks().front().Used())
+            LoadNextDisc();
         // The disc in the tray may be another one now.
         FUnitAttention = FDisc.Present();
     }
     return Good();
+}
+
+void TVirtualDrive::LoadNextDisc()
+{
+    ++FDiscNumber;
+    FDisc.Load(FConfig.Medium);
+    if (FConfig.Blocks)
+        FDisc.SetCapacity(FConfig.Blocks);
+    // Disc N of the stack is recorded into the image file's name followed by "-N".
+    if (!FConfig.HashFile.empty())
+        return;
+    if (FStore >= 0)
+        close(FStore);
+    FStore = OpenStore(FConfig.ImageFile.empty() ? std::string() : FConfig.ImageFile + "-" + std::to_string(FDiscNumber), "");
 }
 
 TOutcome TVirtualDrive::Write(const uint8_t* Cdb, const uint8_t* Data, uint32_t Length)

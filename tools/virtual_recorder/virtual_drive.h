@@ -69,6 +69,8 @@ private:
     bool Store(uint32_t Lba, const uint8_t* Data, uint32_t Blocks);
     void KeepInReadCache(uint32_t Lba, uint32_t Blocks);
     void SaveDigest();
+    // The recorded disc leaves the tray; the next blank disc of the stack takes its place.
+    void LoadNextDisc();
 
     uint8_t WriteType() const { return FWriteParameters[2] & 0x0F; }
     // DVD+R and Blu-ray know no test write: the write parameters do not apply to them.
@@ -77,6 +79,7 @@ private:
     TDriveConfig FConfig;
     TDisc FDisc;
     int FStore = -1;  // file holding the recorded blocks at LBA × 2048
+    uint32_t FDiscNumber = 1;  // which disc of the stack is in the drive
     bool FTrayOpen = false;
     bool FPrevented = false;
     bool FUnitAttention = false;
