@@ -80,7 +80,14 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
                               : nullptr;
         std::string album, span;
         if (arg == "--album") target = &album;
-        if (arg == "--span") target = &span;
+        if (arg == "--span") {
+            // With a drive the size may be left to the blank disc in it.
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                options.SpanSectors = kSpanDiscSize;
+                continue;
+            }
+            target = &span;
+        }
         if (!target) {
             error = "unknown option '" + arg + "'";
             return false;
@@ -123,8 +130,12 @@ bool ParseDiscOptions(const std::vector<std::string>& args, TDiscOptions& option
                                         : "give either --iso FILE or --drive LETTER, not both";
         return false;
     }
-    if (options.SpanSectors && options.IsoFile.empty()) {
-        error = "--span needs --iso FILE";
+    if (options.SpanSectors && options.IsoFile.empty() && !options.DriveLetter) {
+        error = "--span needs --iso FILE or --drive LETTER";
+        return false;
+    }
+    if (options.SpanSectors == kSpanDiscSize && !options.DriveLetter) {
+        error = "--span needs a SIZE with --iso";
         return false;
     }
     if (options.TestWrite && !options.DriveLetter) {
@@ -167,7 +178,7 @@ std::string DiscUsageText() {
     return "Usage: fotolark-disc --iso FILE [--span SIZE] [--title TEXT] [--album TITLE]...\n"
            "                     [--base DIR] [--viewer FILE] [--no-web] [--verbose]\n"
            "                     [--verify | --no-verify]\n"
-           "       fotolark-disc --drive LETTER [--test-write] [the same options]\n"
+           "       fotolark-disc --drive LETTER [--span [SIZE]] [--test-write] [the same options]\n"
            "       fotolark-disc --folder DIR | --zip FILE [the same options]\n"
            "       fotolark-disc --compare DRIVE|FILE [--base DIR] [--verbose]\n"
            "       fotolark-disc --not-on-disc [--base DIR]\n"
@@ -180,10 +191,12 @@ std::string DiscUsageText() {
            "\n"
            "  --iso FILE       the image file to write (an existing file is replaced; never a\n"
            "                   file the disc is made from, nor one in Albums/ or Images/)\n"
-           "  --span SIZE      with --iso: when the albums do not fit on one disc of SIZE, spread\n"
-           "                   them over a numbered set of images NAME-1.iso, NAME-2.iso, ...,\n"
-           "                   each complete with its own viewer, catalogue and pages; SIZE is\n"
-           "                   bytes with K, M or G, or cd (650 MB), dvd, dvd-dl, bd or bd-dl\n"
+           "  --span SIZE      when the albums do not fit on one disc of SIZE, spread them over a\n"
+           "                   numbered set of discs, each complete with its own viewer,\n"
+           "                   catalogue and pages: with --iso the images NAME-1.iso,\n"
+           "                   NAME-2.iso, ...; with --drive one disc after another (SIZE may be\n"
+           "                   left out: the blank disc's). SIZE is bytes with K, M or G, or cd\n"
+           "                   (650 MB), dvd, dvd-dl, bd or bd-dl\n"
            "  --drive LETTER   the recorder to write to: a drive letter (D is /dev/sr0, E is\n"
            "                   /dev/sr1, ...) or its device node; the disc is ejected at the end\n"
            "  --folder DIR     write the same files into a folder named after the title (or\n"

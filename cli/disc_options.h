@@ -15,7 +15,8 @@ struct TDiscOptions {
     bool ListDrives = false;
     std::string Compare;  // the disc or image file to check against the albums (--compare)
     bool NotOnDisc = false;
-    int64_t SpanSectors = 0;  // --span: the size of each disc of a set; 0: one disc  // list the photos no disc of the record holds (--not-on-disc)
+    // --span: the size of each disc of a set; 0: one disc; kSpanDiscSize: the blank disc's own
+    int64_t SpanSectors = 0;  // list the photos no disc of the record holds (--not-on-disc)
     std::string Title;
     std::vector<std::string> Albums;  // titles, in the order given; empty: every album
     std::string BaseDir;              // empty: the base folder of the settings
@@ -27,6 +28,7 @@ struct TDiscOptions {
 };
 
 constexpr size_t kMaxTitleCharacters = 32;
+constexpr int64_t kSpanDiscSize = -1;
 
 // The drive letter of "E", "e:" or "/dev/sr1" (D stands for /dev/sr0); 0 for anything else.
 char DriveLetterOf(const std::string& drive);

@@ -1,6 +1,8 @@
 #include "span_command.h"
 
+#include "disc_drive.h"
 #include "disc_job.h"
+#include "recorder_steps.h"
 #include "span_fit.h"
 
 #include <filesystem>
@@ -22,6 +24,34 @@ std::string PlanLine(const TSpanPlan& plan, size_t d, const std::string& file) {
     return line;
 }
 
+// Before each disc after the first: the disc before has been ejected; the user puts in the
+// next blank one and presses Enter (or the input ends, as in a script), and the tray is closed.
+bool WaitForNextDisc(TMCDBurner& burner, int number, int count, char letter) {
+    std::cerr << "fotolark-disc: place a blank disc for disc " << number << " of " << count << " into drive " << letter
+              << ": and press Enter (Ctrl-C stops)" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    if (StopSignal) return false;
+    burner.LoadEject(false);
+    return WaitForDisc(burner, StopSignal);
+}
+
+// Writes disc `number` of the set, prepared in the tree; the job's error text.
+std::string WriteDisc(TMCDBurner& burner, const TDiscOptions& options, int number, int count) {
+    if (!options.DriveLetter) {
+        const std::string file = SpannedImageName(options.IsoFile, number);
+        burner.PrepareImage(true);
+        return RunJobToEnd(burner, "Creating " + file, [&] { burner.WriteISOFile(file); });
+    }
+    burner.PrepareImage(false);
+    if (!ImageFitsOnDisc(burner)) return kNotEnoughSpaceText;
+    if (TestWriteRefused(burner)) return kNoTestWriteText;
+    const std::string error = RunJobToEnd(burner, "Writing disc " + std::to_string(number) + " of " +
+                                                      std::to_string(count), [&] { burner.BurnCD(); });
+    EndDriveJob(burner);
+    return error;
+}
+
 } // namespace
 
 int RunSpanJob(const TDiscOptions& options) {
@@ -39,10 +69,19 @@ int RunSpanJob(const TDiscOptions& options) {
 
     TMCDBurner burner;
     SetUpBurner(burner, options);
+    const bool toDrive = options.DriveLetter != 0;
+    int64_t discSectors = options.SpanSectors;
+    if (toDrive) {
+        if (!OpenRecorder(burner, options.DriveLetter, error)) return Fail(error);
+        PrintDriveWaits(burner, std::cerr, false);
+        ApplyDriveJobSettings(burner, options.TestWrite);
+        if (!WaitForDisc(burner, StopSignal)) return Fail("Error: OPERATION ABORTED BY USER");
+        if (discSectors == kSpanDiscSize) discSectors = burner.FreeBlocks();
+    }
     TSpanPlan plan;
-    if (!PlanThatFits(burner, content, options.SpanSectors, missing ? 0 : viewerBytes, plan, error)) return Fail(error);
+    if (!PlanThatFits(burner, content, discSectors, missing ? 0 : viewerBytes, plan, error)) return Fail(error);
     const int count = static_cast<int>(plan.Discs.size());
-    for (int n = 1; n <= count; ++n) {
+    for (int n = 1; n <= count && !toDrive; ++n) {
         const std::string refusal = ImageTargetRefusal(SpannedImageName(options.IsoFile, n), content);
         if (!refusal.empty()) {
             std::cerr << "fotolark-disc: " << refusal << "\n";
@@ -50,11 +89,16 @@ int RunSpanJob(const TDiscOptions& options) {
         }
     }
     for (size_t d = 0; d < plan.Discs.size(); ++d)
-        std::cout << PlanLine(plan, d, SpannedImageName(options.IsoFile, static_cast<int>(d + 1))) << "\n";
+        std::cout << PlanLine(plan, d,
+                              toDrive ? std::string("drive ") + options.DriveLetter + ":"
+                                      : SpannedImageName(options.IsoFile, static_cast<int>(d + 1)))
+                  << "\n";
     std::cout.flush();
 
     for (int n = 1; n <= count; ++n) {
-        const std::string file = SpannedImageName(options.IsoFile, n);
+        if (toDrive && n > 1 && !WaitForNextDisc(burner, n, count, options.DriveLetter))
+            return Fail("Error: OPERATION ABORTED BY USER (disc " + std::to_string(n) + " of " + std::to_string(count) +
+                        "; discs 1 to " + std::to_string(n - 1) + " are complete)");
         TAlbumList parts;
         const TDiscContent disc = PlannedDiscContent(content, plan, static_cast<size_t>(n - 1), parts);
         burner.IdVolume = count > 1 ? SpanVolumeId(options.Title, n, count) : VolumeIdFor(options.Title);
@@ -62,16 +106,14 @@ int RunSpanJob(const TDiscOptions& options) {
         if (!temp.Create()) return Fail("can't create a folder in " + TDiscTempFiles::SystemTempFolder());
         if (!BuildDiscContent(burner, disc, temp, error)) return Fail(error);
         ReportLeftOut(burner);
-        burner.PrepareImage(true);
-        error = StopSignal ? std::string("OPERATION ABORTED BY USER")
-                           : RunJobToEnd(burner, "Creating " + file, [&] { burner.WriteISOFile(file); });
-        if (error.empty()) RecordDisc(burner, disc, false);
+        error = StopSignal ? std::string("OPERATION ABORTED BY USER") : WriteDisc(burner, options, n, count);
+        if (error.empty() && !options.TestWrite) RecordDisc(burner, disc, toDrive);
         EndDiscJob(burner, temp);
         if (!error.empty()) {
             const std::string done = n == 1 ? std::string() : "; discs 1 to " + std::to_string(n - 1) + " are complete";
             return Fail("Error: " + error + " (disc " + std::to_string(n) + " of " + std::to_string(count) + done + ")");
         }
-        if (burner.Verified()) std::cerr << "fotolark-disc: " << file << " created and verified.\n";
+        if (burner.Verified()) std::cerr << "fotolark-disc: disc " << n << " of " << count << " created and verified.\n";
     }
     return 0;
 }

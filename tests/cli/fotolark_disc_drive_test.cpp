@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -158,3 +159,34 @@ TEST_F(FotolarkDiscDriveTest, AMissingDriveIsReported) {
 }
 
 } // namespace
+
+// --drive D --span on a stack of small blank CD-Rs: the size is the blank disc's, and each disc
+// of the set is recorded after the one before was ejected.
+TEST_F(FotolarkDiscDriveTest, ASetOfDiscsIsRecordedOneAfterAnother) {
+    for (int a = 0; a < 4; ++a) {
+        std::vector<std::string> photos;
+        for (int p = 0; p < 15; ++p) photos.push_back("s" + std::to_string(a) + "p" + std::to_string(p) + ".jpg");
+        Albums.AddAlbum("Set " + std::to_string(a), 2 + a, photos);
+    }
+    const TCommandResult run = Run("medium=cdr,blocks=500,discs=5", "--drive D --span" + AlbumArguments() + " < /dev/null");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    int count = 1;
+    while (fs::exists(Disc + "-" + std::to_string(count + 1))) ++count;
+    ASSERT_GE(count, 2) << run.Output;
+    EXPECT_NE(run.Output.find("Disc 1 of " + std::to_string(count) + " (drive D:): "), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("place a blank disc for disc 2 of " + std::to_string(count) + " into drive D:"),
+              std::string::npos)
+        << run.Output;
+    std::set<std::string> photos;
+    for (int n = 1; n <= count; ++n) {
+        const std::string image = n == 1 ? Disc : Disc + "-" + std::to_string(n);
+        SCOPED_TRACE(image);
+        const std::string of = std::to_string(n) + " of " + std::to_string(count);
+        EXPECT_NE(RunCommand("isoinfo -d -i " + Quote(image)).Output.find("Volume id: Summer 2004 " + of), std::string::npos);
+        const std::string root = Extract(image, "disc" + std::to_string(n));
+        EXPECT_NE(ReadBytes(root + "/index.html").find("Disc " + of), std::string::npos);
+        for (const auto& file : fs::directory_iterator(root + "/Images")) photos.insert(file.path().filename().string());
+    }
+    EXPECT_EQ(photos.size(), 4u + 4 * 15) << "every photo on some disc of the set";
+    EXPECT_EQ(Requests("1B 00 00 00 02"), count) << "each disc ejected";
+}

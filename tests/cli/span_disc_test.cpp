@@ -40,7 +40,14 @@ TEST(SpanOptionsTest, SizesNamesAndUsage) {
     EXPECT_EQ(error, "'huge' is no disc size: give bytes with K, M or G, or cd, dvd, dvd-dl, bd or bd-dl");
     TDiscOptions folder;
     EXPECT_FALSE(ParseDiscOptions({"--folder", "/media", "--span", "cd"}, folder, error));
-    EXPECT_EQ(error, "--span needs --iso FILE");
+    EXPECT_EQ(error, "--span needs --iso FILE or --drive LETTER");
+    TDiscOptions bare;
+    EXPECT_FALSE(ParseDiscOptions({"--iso", "a.iso", "--span"}, bare, error));
+    EXPECT_EQ(error, "--span needs a SIZE with --iso");
+    TDiscOptions drive;
+    ASSERT_TRUE(ParseDiscOptions({"--drive", "D", "--span", "--title", "T"}, drive, error)) << error;
+    EXPECT_EQ(drive.SpanSectors, kSpanDiscSize);
+    EXPECT_EQ(drive.Title, "T");
 }
 
 constexpr int64_t kDiscSectors = 400;  // "800K"
