@@ -31,7 +31,8 @@ std::string TCDForm::Title() const {
 }
 
 void TCDForm::btnBurnClick() {
-    if (FJobRunning) return;  // the end of the last job has not been handled yet
+    // The end of the last job has not been handled yet, or a set of discs goes on.
+    if (FJobRunning || FSpan) return;
     if (!DamagedAlbumsAccepted()) return;
     if (HandOverChosen()) return StartHandOverJob();
     if (LayoutExceedsDisc()) return StartSpanJob();

@@ -82,6 +82,7 @@ void TCDForm::StartSpanDisc() {
                                        .arg(QString::fromStdString(TPrefs().CDWriter)))) {
             SetMessage(QString("Discs 1 to %1 of %2 were written; the others were not.").arg(number - 1).arg(count));
             FSpan.reset();
+            SetBusy(false);
             return;
         }
         FBurner.LoadEject(false);
@@ -103,6 +104,7 @@ void TCDForm::ContinueSpan(bool written) {
         return;
     }
     if (done < count) {
+        SetBusy(true);  // until the next disc's job: the set is not over
         SetMessage(QString("Disc %1 of %2 created.").arg(done).arg(count));
         QMetaObject::invokeMethod(this, [this] { if (FSpan) StartSpanDisc(); }, Qt::QueuedConnection);
         return;

@@ -43,7 +43,7 @@ TAlbum* TCDForm::MakeAlbumPart(const TAlbum& whole, const std::vector<const TPho
 }
 
 void TCDForm::SelectPhotosNotOnDisc() {
-    if (FJobRunning) return;
+    if (FJobRunning || FSpan) return;
     TDiscRecord record;
     std::string error;
     if (!ReadDiscRecord(DiscRecordPath(FFolders.AlbumDir), record, error)) {
