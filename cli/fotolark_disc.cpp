@@ -6,27 +6,14 @@
 #include "disc_content.h"
 #include "disc_drive.h"
 #include "disc_job.h"
-#include "span_command.h"
 #include "disc_options.h"
 #include "export_command.h"
 #include "not_on_disc_command.h"
-#include "photos_on_disc.h"
 #include "recorder_steps.h"
+#include "span_command.h"
 
-#include "album_records.h"
-#include "file_names.h"
-#include "prefs.h"
-
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <future>
 #include <iostream>
 
 namespace fs = std::filesystem;

@@ -57,6 +57,13 @@ public:
         std::filesystem::resize_file(path, std::filesystem::file_size(path) - cut.str().size());
     }
 
+    // Photo names "<stem>0.jpg" to "<stem>N-1.jpg".
+    static std::vector<std::string> NumberedPhotos(const std::string& stem, int count) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) names.push_back(stem + std::to_string(i) + ".jpg");
+        return names;
+    }
+
     TStorageFolders Folders;
 
 private:

@@ -444,14 +444,9 @@ TEST_F(TCDRecorderTest, ADriveFinishingTheDiscKeepsTheFinalizingMessage) {
 // A layout larger than the disc on a stack of small blank CD-Rs: one disc after another, each
 // complete; Cancel when asked for the next blank disc ends the set there.
 TEST_F(TCDRecorderTest, ALayoutLargerThanTheDiscIsWrittenDiscAfterDisc) {
-    for (int a = 0; a < 5; ++a) {
-        std::vector<std::string> photos;
-        for (int p = 0; p < 10; ++p) photos.push_back("a" + std::to_string(a) + "p" + std::to_string(p) + ".jpg");
-        Albums.AddAlbum("Album " + std::to_string(a), a, photos);
-    }
-    std::vector<std::string> big;
-    for (int p = 0; p < 60; ++p) big.push_back("big" + std::to_string(p) + ".jpg");
-    Albums.AddAlbum("Big", 5, big);
+    for (int a = 0; a < 5; ++a)
+        Albums.AddAlbum("Album " + std::to_string(a), a, TAlbumFolder::NumberedPhotos("a" + std::to_string(a) + "p", 10));
+    Albums.AddAlbum("Big", 5, TAlbumFolder::NumberedPhotos("big", 60));
     // The first display, the plan, disc 2; disc 3 is refused.
     Prompts.OkAnswers = {true, true, true, false};
     StartDrive(",blocks=600,discs=5");

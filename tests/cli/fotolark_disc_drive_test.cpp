@@ -163,11 +163,8 @@ TEST_F(FotolarkDiscDriveTest, AMissingDriveIsReported) {
 // --drive D --span on a stack of small blank CD-Rs: the size is the blank disc's, and each disc
 // of the set is recorded after the one before was ejected.
 TEST_F(FotolarkDiscDriveTest, ASetOfDiscsIsRecordedOneAfterAnother) {
-    for (int a = 0; a < 4; ++a) {
-        std::vector<std::string> photos;
-        for (int p = 0; p < 15; ++p) photos.push_back("s" + std::to_string(a) + "p" + std::to_string(p) + ".jpg");
-        Albums.AddAlbum("Set " + std::to_string(a), 2 + a, photos);
-    }
+    for (int a = 0; a < 4; ++a)
+        Albums.AddAlbum("Set " + std::to_string(a), 2 + a, TAlbumFolder::NumberedPhotos("s" + std::to_string(a) + "p", 15));
     const TCommandResult run = Run("medium=cdr,blocks=500,discs=5", "--drive D --span" + AlbumArguments() + " < /dev/null");
     ASSERT_EQ(run.Status, 0) << run.Output;
     int count = 1;

@@ -61,14 +61,9 @@ protected:
         fs::create_directories(Temp);
         // Five albums of ten photos (about 110 sectors each) and one of forty, larger than a disc:
         // two and a half discs of photos.
-        for (int a = 0; a < 5; ++a) {
-            std::vector<std::string> photos;
-            for (int p = 0; p < 10; ++p) photos.push_back("a" + std::to_string(a) + "p" + std::to_string(p) + ".jpg");
-            Albums.AddAlbum("Album " + std::to_string(a), a, photos);
-        }
-        std::vector<std::string> big;
-        for (int p = 0; p < 40; ++p) big.push_back("big" + std::to_string(p) + ".jpg");
-        Albums.AddAlbum("Big", 5, big);
+        for (int a = 0; a < 5; ++a)
+            Albums.AddAlbum("Album " + std::to_string(a), a, TAlbumFolder::NumberedPhotos("a" + std::to_string(a) + "p", 10));
+        Albums.AddAlbum("Big", 5, TAlbumFolder::NumberedPhotos("big", 40));
     }
 
     TCommandResult Span(const std::string& more = "") {
