@@ -16,7 +16,8 @@ namespace {
 
 QString PlanText(const TSpanPlan& plan) {
     const QString count = QString::number(plan.Discs.size());
-    QString text = "The albums do not fit on one disc. They can be written to " + count + " discs:\n";
+    QString text =
+        "The albums do not fit on one disc. They can be written to " + count + " discs:\n";
     for (size_t d = 0; d < plan.Discs.size(); ++d) {
         text += "\nDisc " + QString::number(d + 1) + " of " + count + ":";
         for (size_t a = 0; a < plan.Discs[d].Albums.size(); ++a)
@@ -53,8 +54,8 @@ void TCDForm::StartSpanJob() {
     if (cxISOFile->isChecked()) {
         const QString file = FPrompts->SaveIsoFile(this, [&](const QString& target) {
             for (size_t n = 1; n <= plan.Discs.size(); ++n) {
-                const std::string refusal =
-                    ImageTargetRefusal(SpannedImageName(target.toStdString(), static_cast<int>(n)), whole);
+                const std::string refusal = ImageTargetRefusal(
+                    SpannedImageName(target.toStdString(), static_cast<int>(n)), whole);
                 if (!refusal.empty()) return QString::fromStdString(refusal);
             }
             return QString();
@@ -75,12 +76,15 @@ void TCDForm::StartSpanDisc() {
     const bool toFile = cxISOFile->isChecked();
     // The disc before has been ejected: the next blank one is asked for, and the tray closed.
     if (!toFile && number > 1) {
-        if (!FPrompts->AskOkCancel(this, "Insert Blank CD",
-                                   QString("Please place a blank disc for disc %1 of %2 into drive %3.")
-                                       .arg(number)
-                                       .arg(count)
-                                       .arg(QString::fromStdString(TPrefs().CDWriter)))) {
-            SetMessage(QString("Discs 1 to %1 of %2 were written; the others were not.").arg(number - 1).arg(count));
+        if (!FPrompts->AskOkCancel(
+                this, "Insert Blank CD",
+                QString("Please place a blank disc for disc %1 of %2 into drive %3.")
+                    .arg(number)
+                    .arg(count)
+                    .arg(QString::fromStdString(TPrefs().CDWriter)))) {
+            SetMessage(QString("Discs 1 to %1 of %2 were written; the others were not.")
+                           .arg(number - 1)
+                           .arg(count));
             FSpan.reset();
             SetBusy(false);
             return;
@@ -104,9 +108,14 @@ void TCDForm::ContinueSpan(bool written) {
         return;
     }
     if (done < count) {
-        SetBusy(true);  // until the next disc's job: the set is not over
+        SetBusy(true); // until the next disc's job: the set is not over
         SetMessage(QString("Disc %1 of %2 created.").arg(done).arg(count));
-        QMetaObject::invokeMethod(this, [this] { if (FSpan) StartSpanDisc(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (FSpan) StartSpanDisc();
+            },
+            Qt::QueuedConnection);
         return;
     }
     SetMessage(QString("%1 discs created.").arg(count));

@@ -37,7 +37,8 @@ TAlbum* TCDForm::MakeAlbumPart(const TAlbum& whole, const std::vector<const TPho
     part->AlbumFile = whole.AlbumFile;
     part->Position = whole.Position;
     part->Project.Title = whole.Project.Title;
-    for (const TPhoto* photo : photos) part->AddPhoto(new TPhoto(*photo));
+    for (const TPhoto* photo : photos)
+        part->AddPhoto(new TPhoto(*photo));
     FAlbumParts.push_back(std::move(part));
     return FAlbumParts.back().get();
 }
@@ -51,7 +52,8 @@ void TCDForm::SelectPhotosNotOnDisc() {
         return;
     }
     std::vector<const TAlbum*> albums;
-    for (const auto& album : FAlbums) albums.push_back(album.get());
+    for (const auto& album : FAlbums)
+        albums.push_back(album.get());
     std::vector<TPhotoNotOnDisc> photos;
     // The images changed since their disc are read, beside the window's thread.
     SetMessage("Looking for photos not on any disc yet...");
@@ -63,7 +65,8 @@ void TCDForm::SelectPhotosNotOnDisc() {
     FWholeOfPart.clear();
     FAlbumParts.clear();
     std::map<const TAlbum*, std::vector<const TPhoto*>> chosen;
-    for (const TPhotoNotOnDisc& photo : photos) chosen[photo.Album].push_back(photo.Photo);
+    for (const TPhotoNotOnDisc& photo : photos)
+        chosen[photo.Album].push_back(photo.Photo);
     for (const auto& album : FAlbums) {
         const auto some = chosen.find(album.get());
         if (some == chosen.end()) continue;
@@ -87,7 +90,8 @@ std::string TCDForm::RecordWrittenJob() {
     std::string error;
     SetMessage("Adding the disc to the record of discs...");
     WaitAside([&] {
-        return RecordWrittenDisc(content.AlbumDir, content.ImageDir, FBurner.IdVolume, FJobMedium, names, error);
+        return RecordWrittenDisc(content.AlbumDir, content.ImageDir, FBurner.IdVolume, FJobMedium,
+                                 names, error);
     });
     return error;
 }

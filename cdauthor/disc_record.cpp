@@ -21,11 +21,20 @@ std::string Escaped(std::string_view field) {
     text.reserve(field.size());
     for (char c : field) {
         switch (c) {
-        case '\\': text += "\\\\"; break;
-        case '\t': text += "\\t"; break;
-        case '\r': text += "\\r"; break;
-        case '\n': text += "\\n"; break;
-        default: text += c;
+        case '\\':
+            text += "\\\\";
+            break;
+        case '\t':
+            text += "\\t";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        default:
+            text += c;
         }
     }
     return text;
@@ -41,11 +50,20 @@ bool Unescape(std::string_view field, std::string& text) {
         }
         if (++i == field.size()) return false;
         switch (field[i]) {
-        case '\\': text += '\\'; break;
-        case 't': text += '\t'; break;
-        case 'r': text += '\r'; break;
-        case 'n': text += '\n'; break;
-        default: return false;
+        case '\\':
+            text += '\\';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -55,7 +73,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
     std::vector<std::string_view> fields;
     for (size_t start = 0;;) {
         const size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos
+                                                                          : tab - start));
         if (tab == std::string_view::npos) return fields;
         start = tab + 1;
     }
@@ -77,13 +96,14 @@ bool ReadNumber(std::string_view text, int64_t& value) {
 bool ReadPhoto(const std::vector<std::string_view>& fields, TRecordedPhoto& photo) {
     if (fields.size() != 5 || !IsHash(fields[1])) return false;
     photo.Image.Hash = fields[1];
-    return ReadNumber(fields[2], photo.Image.Size) && ReadNumber(fields[3], photo.Image.ModifiedNs) &&
-           Unescape(fields[4], photo.FileName) && !photo.FileName.empty();
+    return ReadNumber(fields[2], photo.Image.Size) &&
+           ReadNumber(fields[3], photo.Image.ModifiedNs) && Unescape(fields[4], photo.FileName) &&
+           !photo.FileName.empty();
 }
 
 bool ReadDisc(const std::vector<std::string_view>& fields, TRecordedDisc& disc) {
-    return fields.size() == 4 && Unescape(fields[1], disc.VolumeId) && Unescape(fields[2], disc.Date) &&
-           Unescape(fields[3], disc.Medium);
+    return fields.size() == 4 && Unescape(fields[1], disc.VolumeId) &&
+           Unescape(fields[2], disc.Date) && Unescape(fields[3], disc.Medium);
 }
 
 std::string ErrorText(int error) {
@@ -145,7 +165,8 @@ bool ReadDiscRecord(const std::string& path, TDiscRecord& record, std::string& e
     std::string text;
     char buffer[65536];
     long count = 0;
-    while ((count = ReadAll(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(count));
+    while ((count = ReadAll(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(count));
     const int readError = errno;
     ::close(fd);
     if (count < 0) {
@@ -157,7 +178,8 @@ bool ReadDiscRecord(const std::string& path, TDiscRecord& record, std::string& e
 }
 
 std::string DiscRecordBlock(const TRecordedDisc& disc) {
-    std::string text = "disc\t" + Escaped(disc.VolumeId) + "\t" + Escaped(disc.Date) + "\t" + Escaped(disc.Medium) + "\n";
+    std::string text = "disc\t" + Escaped(disc.VolumeId) + "\t" + Escaped(disc.Date) + "\t" +
+                       Escaped(disc.Medium) + "\n";
     for (const TRecordedPhoto& photo : disc.Photos)
         text += "photo\t" + photo.Image.Hash + "\t" + std::to_string(photo.Image.Size) + "\t" +
                 std::to_string(photo.Image.ModifiedNs) + "\t" + Escaped(photo.FileName) + "\n";
@@ -176,7 +198,8 @@ bool AppendToDiscRecord(const std::string& path, const TRecordedDisc& disc, std:
     if (::fstat(fd, &info) != 0) info.st_size = 0;
     if (info.st_size == 0) text = std::string(kFirstLine) + "\n";
     // A line cut short by an earlier failure must not swallow the new disc's first line.
-    else if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') text = "\n";
+    else if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
+        text = "\n";
     text += DiscRecordBlock(disc);
     const bool written = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     const int writeError = errno;
@@ -204,7 +227,7 @@ bool RecordHolds(const TDiscRecord& record, const TRecordedDisc& disc) {
 
 std::string RecordDateNow() {
     const std::time_t now = std::time(nullptr);
-    std::tm utc {};
+    std::tm utc{};
     gmtime_r(&now, &utc);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);

@@ -23,27 +23,27 @@ inline constexpr char kDiscRecordName[] = "Discs.txt";
 // The state of a photo's image file: its hash, and the size and modification time at which the
 // hash was taken, so that an image unchanged since needs no reading to be known again.
 struct TImageState {
-    std::string Hash;  // SHA-256 of the file, 64 lower-case hex digits
+    std::string Hash; // SHA-256 of the file, 64 lower-case hex digits
     int64_t Size = 0;
     int64_t ModifiedNs = 0;
     bool operator==(const TImageState&) const = default;
 };
 
 struct TRecordedPhoto {
-    std::string FileName;  // the photo's name in \Images
+    std::string FileName; // the photo's name in \Images
     TImageState Image;
 };
 
 struct TRecordedDisc {
     std::string VolumeId;
-    std::string Date;    // UTC, "2026-12-12 14:03:21"
-    std::string Medium;  // "CD-R", "DVD+R", ... or "ISO image file"
+    std::string Date;   // UTC, "2026-12-12 14:03:21"
+    std::string Medium; // "CD-R", "DVD+R", ... or "ISO image file"
     std::vector<TRecordedPhoto> Photos;
 };
 
 struct TDiscRecord {
     std::vector<TRecordedDisc> Discs;
-    int DamagedLines = 0;  // lines that could not be read; what they held counts as on no disc
+    int DamagedLines = 0; // lines that could not be read; what they held counts as on no disc
 };
 
 // The record beside the albums of the album folder `albumDir`.

@@ -28,9 +28,10 @@ bool StatOf(const std::string& path, TImageState& state) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     state.Size = info.st_size;
     state.ModifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    if (int64_t(now.tv_sec) * 1000000000 + now.tv_nsec - state.ModifiedNs < kSettledNs) state.ModifiedNs = 0;
+    if (int64_t(now.tv_sec) * 1000000000 + now.tv_nsec - state.ModifiedNs < kSettledNs)
+        state.ModifiedNs = 0;
     return true;
 }
 
@@ -39,7 +40,8 @@ bool StatOf(const std::string& path, TImageState& state) {
 bool FileSha256(const std::string& path, std::string& hash) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    EVP_MD_CTX_free);
     bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
     std::unique_ptr<char[]> buffer(new char[1 << 20]);
     long count = 0;
@@ -66,18 +68,21 @@ TImageStates::TImageStates(const TDiscRecord& record) {
         }
 }
 
-bool TImageStates::StateOf(const std::string& name, const std::string& path, TImageState& state) const {
+bool TImageStates::StateOf(const std::string& name, const std::string& path,
+                           TImageState& state) const {
     if (!StatOf(path, state)) return false;
     if (const auto known = FKnown.find(name); known != FKnown.end())
         for (const TImageState& held : known->second)
-            if (held.ModifiedNs != 0 && held.Size == state.Size && held.ModifiedNs == state.ModifiedNs) {
+            if (held.ModifiedNs != 0 && held.Size == state.Size &&
+                held.ModifiedNs == state.ModifiedNs) {
                 state.Hash = held.Hash;
                 return true;
             }
     if (!FileSha256(path, state.Hash)) return false;
     // A file changed while it was read is read again next time.
     TImageState after;
-    if (!StatOf(path, after) || after.Size != state.Size || after.ModifiedNs != state.ModifiedNs) state.ModifiedNs = 0;
+    if (!StatOf(path, after) || after.Size != state.Size || after.ModifiedNs != state.ModifiedNs)
+        state.ModifiedNs = 0;
     return true;
 }
 
@@ -85,14 +90,16 @@ bool TImageStates::OnSomeDisc(const std::string& name, const TImageState& state)
     return FOnDisc.count(OnDiscKey(name, state.Hash)) != 0;
 }
 
-std::vector<TPhotoNotOnDisc> PhotosNotOnDisc(const std::vector<const TAlbum*>& albums, const std::string& imageDir,
+std::vector<TPhotoNotOnDisc> PhotosNotOnDisc(const std::vector<const TAlbum*>& albums,
+                                             const std::string& imageDir,
                                              const TDiscRecord& record) {
     const TImageStates states(record);
     struct TFound {
         bool OnDisc = false;
         bool Missing = false;
     };
-    std::unordered_map<std::string, TFound> found;  // by name: an image shared by albums is read once
+    std::unordered_map<std::string, TFound>
+        found; // by name: an image shared by albums is read once
     std::vector<TPhotoNotOnDisc> photos;
     for (const TAlbum* album : albums)
         for (const auto& entry : album->Project.Photos()) {
@@ -105,7 +112,8 @@ std::vector<TPhotoNotOnDisc> PhotosNotOnDisc(const std::vector<const TAlbum*>& a
                 image.OnDisc = !image.Missing && states.OnSomeDisc(name, state);
                 known = found.emplace(name, image).first;
             }
-            if (!known->second.OnDisc) photos.push_back({album, entry.Photo, known->second.Missing});
+            if (!known->second.OnDisc)
+                photos.push_back({album, entry.Photo, known->second.Missing});
         }
     return photos;
 }
@@ -118,16 +126,18 @@ TRecordedDisc DiscForRecord(const std::string& volumeId, const std::string& medi
     disc.Photos.reserve(names.size());
     for (const std::string& name : names) {
         TRecordedPhoto photo{name, {}};
-        if (states.StateOf(name, WithTrailingSlash(imageDir) + name, photo.Image)) disc.Photos.push_back(std::move(photo));
+        if (states.StateOf(name, WithTrailingSlash(imageDir) + name, photo.Image))
+            disc.Photos.push_back(std::move(photo));
     }
     return disc;
 }
 
-bool RecordWrittenDisc(const std::string& albumDir, const std::string& imageDir, const std::string& volumeId,
-                       const std::string& medium, const std::vector<std::string>& names, std::string& error) {
+bool RecordWrittenDisc(const std::string& albumDir, const std::string& imageDir,
+                       const std::string& volumeId, const std::string& medium,
+                       const std::vector<std::string>& names, std::string& error) {
     const std::string path = DiscRecordPath(albumDir);
     TDiscRecord record;
-    std::string ignored;  // an unreadable record only costs reading the images again
+    std::string ignored; // an unreadable record only costs reading the images again
     ReadDiscRecord(path, record, ignored);
     const TRecordedDisc disc = DiscForRecord(volumeId, medium, names, imageDir, record);
     return RecordHolds(record, disc) || AppendToDiscRecord(path, disc, error);
@@ -136,11 +146,13 @@ bool RecordWrittenDisc(const std::string& albumDir, const std::string& imageDir,
 std::vector<std::string> PhotoNamesOnDisc(const TMCDBurner& burner, const TDiscContent& content) {
     std::vector<std::string> names;
     std::unordered_set<std::string> seen, leftOut;
-    for (const TLeftOutFile& file : burner.LeftOutFiles()) leftOut.insert(file.DiscPath);
+    for (const TLeftOutFile& file : burner.LeftOutFiles())
+        leftOut.insert(file.DiscPath);
     for (const TAlbum* album : content.Albums)
         for (const auto& entry : album->Project.Photos()) {
             const std::string name = PhotoDiscName(entry.Photo->FileName);
-            if (!leftOut.count("\\Images\\" + name) && seen.insert(name).second) names.push_back(name);
+            if (!leftOut.count("\\Images\\" + name) && seen.insert(name).second)
+                names.push_back(name);
         }
     return names;
 }

@@ -26,19 +26,20 @@ public:
     bool OnSomeDisc(const std::string& name, const TImageState& state) const;
 
 private:
-    std::unordered_map<std::string, std::vector<TImageState>> FKnown;  // by file name
+    std::unordered_map<std::string, std::vector<TImageState>> FKnown; // by file name
     std::unordered_set<std::string> FOnDisc;                          // file name, NUL, hash
 };
 
 struct TPhotoNotOnDisc {
     const TAlbum* Album = nullptr;
     const TPhoto* Photo = nullptr;
-    bool ImageMissing = false;  // its image file cannot be read, so no disc can take it
+    bool ImageMissing = false; // its image file cannot be read, so no disc can take it
 };
 
 // The photos of `albums` (album by album, in photo order) that no disc of the record holds as
 // they are now: never written, or changed since.
-std::vector<TPhotoNotOnDisc> PhotosNotOnDisc(const std::vector<const TAlbum*>& albums, const std::string& imageDir,
+std::vector<TPhotoNotOnDisc> PhotosNotOnDisc(const std::vector<const TAlbum*>& albums,
+                                             const std::string& imageDir,
                                              const TDiscRecord& record);
 
 // The disc for the record: `names` are the photos' names in \Images (each taken once) whose
@@ -53,8 +54,9 @@ std::vector<std::string> PhotoNamesOnDisc(const TMCDBurner& burner, const TDiscC
 
 // Reads the record beside the albums of `albumDir` and adds the disc to it, unless it holds it
 // already. False with a sentence.
-bool RecordWrittenDisc(const std::string& albumDir, const std::string& imageDir, const std::string& volumeId,
-                       const std::string& medium, const std::vector<std::string>& names, std::string& error);
+bool RecordWrittenDisc(const std::string& albumDir, const std::string& imageDir,
+                       const std::string& volumeId, const std::string& medium,
+                       const std::vector<std::string>& names, std::string& error);
 
 // What the record calls an image file written instead of a disc.
 inline constexpr char kImageFileMedium[] = "ISO image file";

@@ -6,8 +6,8 @@ namespace {
 
 // The most sectors by which a disc of the plan, laid out as it will be written, exceeds
 // `discSectors` (0 when every disc fits), or -1 with `error` when a disc cannot be built.
-int64_t LargestOverflow(TMCDBurner& burner, const TDiscContent& whole, const TSpanPlan& plan, int64_t discSectors,
-                        std::string& error) {
+int64_t LargestOverflow(TMCDBurner& burner, const TDiscContent& whole, const TSpanPlan& plan,
+                        int64_t discSectors, std::string& error) {
     int64_t over = 0;
     for (size_t d = 0; d < plan.Discs.size(); ++d) {
         TAlbumList parts;
@@ -30,8 +30,8 @@ int64_t LargestOverflow(TMCDBurner& burner, const TDiscContent& whole, const TSp
 
 } // namespace
 
-bool PlanThatFits(TMCDBurner& burner, const TDiscContent& content, int64_t discSectors, int64_t viewerBytes,
-                  TSpanPlan& plan, std::string& error) {
+bool PlanThatFits(TMCDBurner& burner, const TDiscContent& content, int64_t discSectors,
+                  int64_t viewerBytes, TSpanPlan& plan, std::string& error) {
     // Laying the discs out reports no file; the jobs do.
     const TAddFileEvent addFile = burner.OnAddFile;
     burner.OnAddFile = nullptr;
@@ -47,7 +47,8 @@ bool PlanThatFits(TMCDBurner& burner, const TDiscContent& content, int64_t discS
         if (over < 0) break;
         fits = over == 0;
         costs.FixedSectors += over + discSectors / 200;
-        if (!fits && attempt == 3) error = "The albums could not be planned onto discs of that size.";
+        if (!fits && attempt == 3)
+            error = "The albums could not be planned onto discs of that size.";
     }
     burner.OnAddFile = addFile;
     return fits;

@@ -11,5 +11,5 @@
 // Plans `content`'s albums onto discs of `discSectors` and lays every disc out with `burner`
 // (whose tree must be empty, and is left empty); an estimate that fell short is planned again
 // with that much less room on each disc. False with a sentence in `error`.
-bool PlanThatFits(TMCDBurner& burner, const TDiscContent& content, int64_t discSectors, int64_t viewerBytes,
-                  TSpanPlan& plan, std::string& error);
+bool PlanThatFits(TMCDBurner& burner, const TDiscContent& content, int64_t discSectors,
+                  int64_t viewerBytes, TSpanPlan& plan, std::string& error);

@@ -16,9 +16,9 @@
 // images and thumbnails (catalogue records, directory records, web pages) are estimated on the
 // safe side.
 struct TSpanCosts {
-    int64_t DiscSectors = 0;   // what one disc holds
-    int64_t FixedSectors = 0;  // every disc's own files and tables
-    bool WebPages = true;      // the discs carry web pages
+    int64_t DiscSectors = 0;  // what one disc holds
+    int64_t FixedSectors = 0; // every disc's own files and tables
+    bool WebPages = true;     // the discs carry web pages
 };
 
 // The costs for discs of `discSectors` carrying a viewer of `viewerBytes`.
@@ -38,13 +38,13 @@ struct TPlannedAlbum {
 };
 
 struct TPlannedDisc {
-    std::vector<TPlannedAlbum> Albums;  // in the order of the albums given
-    int64_t Sectors = 0;                // estimated
+    std::vector<TPlannedAlbum> Albums; // in the order of the albums given
+    int64_t Sectors = 0;               // estimated
 };
 
 struct TSpanPlan {
     std::vector<TPlannedDisc> Discs;
-    std::string Error;  // why no plan could be made (a photo larger than a disc); empty otherwise
+    std::string Error; // why no plan could be made (a photo larger than a disc); empty otherwise
 };
 
 // Plans `albums` (in their order) onto discs of `costs`: first fit, largest album first, on the
@@ -61,7 +61,8 @@ std::vector<const TAlbum*> PlannedDiscAlbums(const TPlannedDisc& disc, TAlbumLis
 
 // The content of disc `index` (from 0) of the plan: `whole`'s settings with that disc's albums,
 // their parts kept in `parts`, and, in a set of several discs, the set for the web index.
-TDiscContent PlannedDiscContent(const TDiscContent& whole, const TSpanPlan& plan, size_t index, TAlbumList& parts);
+TDiscContent PlannedDiscContent(const TDiscContent& whole, const TSpanPlan& plan, size_t index,
+                                TAlbumList& parts);
 
 // The volume id of disc `number` of `count`: "Title 2 of 3" ("Fotolark 2 of 3" without a
 // title), the title cut so that the whole stays within 32 characters.

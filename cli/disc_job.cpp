@@ -37,7 +37,8 @@ std::string DefaultViewerPath() {
 bool SelectAlbums(const TAlbumList& found, const std::vector<std::string>& titles,
                   std::vector<const TAlbum*>& layout, std::string& error) {
     if (titles.empty()) {
-        for (const auto& album : found) layout.push_back(album.get());
+        for (const auto& album : found)
+            layout.push_back(album.get());
         return true;
     }
     for (const std::string& title : titles) {
@@ -78,14 +79,19 @@ void SetUpBurner(TMCDBurner& burner, const TDiscOptions& options) {
     ApplyBurnerSettings(burner);
     burner.Verify = options.Verify && !options.TestWrite;
     if (options.Verbose) {
-        burner.OnDebugMessage = [](TSCSIDevice*, const std::string& text, uint8_t) { std::cerr << text << "\n"; };
-        burner.OnAddFile = [](TMCDBurner*, const std::string&, std::string& longName, std::string&, TDateTime&,
-                              int32_t, int64_t, bool&) { std::cerr << AddingFileMessage(longName) << "\n"; };
+        burner.OnDebugMessage = [](TSCSIDevice*, const std::string& text, uint8_t) {
+            std::cerr << text << "\n";
+        };
+        burner.OnAddFile = [](TMCDBurner*, const std::string&, std::string& longName, std::string&,
+                              TDateTime&, int32_t, int64_t,
+                              bool&) { std::cerr << AddingFileMessage(longName) << "\n"; };
     }
 }
 
-bool ContentFor(const TDiscOptions& options, TAlbumList& albums, TDiscContent& content, std::string& error) {
-    const std::string base = options.BaseDir.empty() ? BaseFolder(TPrefs().BaseDir) : WithTrailingSlash(options.BaseDir);
+bool ContentFor(const TDiscOptions& options, TAlbumList& albums, TDiscContent& content,
+                std::string& error) {
+    const std::string base =
+        options.BaseDir.empty() ? BaseFolder(TPrefs().BaseDir) : WithTrailingSlash(options.BaseDir);
     const TStorageFolders folders = StorageFolders(base);
     albums = FindAlbums(folders.AlbumDir);
     if (albums.empty()) {
@@ -105,7 +111,8 @@ bool ContentFor(const TDiscOptions& options, TAlbumList& albums, TDiscContent& c
     return true;
 }
 
-std::string RunJobToEnd(TMCDBurner& burner, const std::string& label, const std::function<void()>& start) {
+std::string RunJobToEnd(TMCDBurner& burner, const std::string& label,
+                        const std::function<void()>& start) {
     std::promise<std::string> done;
     burner.OnWriteDone = [&done](TMCDBurner*, const std::string& error) { done.set_value(error); };
     std::atomic<bool> finalizing{false};
@@ -131,7 +138,8 @@ std::string RunJobToEnd(TMCDBurner& burner, const std::string& label, const std:
 }
 
 void RecordDisc(const TMCDBurner& burner, const TDiscContent& content, bool toDrive) {
-    const std::string medium = toDrive ? DiscTypeName(TSCSIDevice::CurrentDiscType) : kImageFileMedium;
+    const std::string medium =
+        toDrive ? DiscTypeName(TSCSIDevice::CurrentDiscType) : kImageFileMedium;
     std::string error;
     if (!RecordWrittenDisc(content.AlbumDir, content.ImageDir, burner.IdVolume, medium,
                            PhotoNamesOnDisc(burner, content), error))
@@ -139,6 +147,6 @@ void RecordDisc(const TMCDBurner& burner, const TDiscContent& content, bool toDr
 }
 
 void ReportLeftOut(const TMCDBurner& burner) {
-    for (const std::string& line : LeftOutReport(burner.LeftOutFiles())) std::cerr << "fotolark-disc: " << line << "\n";
+    for (const std::string& line : LeftOutReport(burner.LeftOutFiles()))
+        std::cerr << "fotolark-disc: " << line << "\n";
 }
-

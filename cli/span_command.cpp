@@ -18,7 +18,8 @@ int Fail(const std::string& message) {
 }
 
 std::string PlanLine(const TSpanPlan& plan, size_t d, const std::string& file) {
-    std::string line = "Disc " + std::to_string(d + 1) + " of " + std::to_string(plan.Discs.size()) + " (" + file + "):";
+    std::string line = "Disc " + std::to_string(d + 1) + " of " +
+                       std::to_string(plan.Discs.size()) + " (" + file + "):";
     for (size_t a = 0; a < plan.Discs[d].Albums.size(); ++a)
         line += (a ? ", " : " ") + PlannedAlbumTitle(plan.Discs[d].Albums[a]);
     return line;
@@ -27,8 +28,8 @@ std::string PlanLine(const TSpanPlan& plan, size_t d, const std::string& file) {
 // Before each disc after the first: the disc before has been ejected; the user puts in the
 // next blank one and presses Enter (or the input ends, as in a script), and the tray is closed.
 bool WaitForNextDisc(TMCDBurner& burner, int number, int count, char letter) {
-    std::cerr << "fotolark-disc: place a blank disc for disc " << number << " of " << count << " into drive " << letter
-              << ": and press Enter (Ctrl-C stops)" << std::endl;
+    std::cerr << "fotolark-disc: place a blank disc for disc " << number << " of " << count
+              << " into drive " << letter << ": and press Enter (Ctrl-C stops)" << std::endl;
     std::string line;
     std::getline(std::cin, line);
     if (StopSignal) return false;
@@ -46,8 +47,9 @@ std::string WriteDisc(TMCDBurner& burner, const TDiscOptions& options, int numbe
     burner.PrepareImage(false);
     if (!ImageFitsOnDisc(burner)) return kNotEnoughSpaceText;
     if (TestWriteRefused(burner)) return kNoTestWriteText;
-    const std::string error = RunJobToEnd(burner, "Writing disc " + std::to_string(number) + " of " +
-                                                      std::to_string(count), [&] { burner.BurnCD(); });
+    const std::string error = RunJobToEnd(
+        burner, "Writing disc " + std::to_string(number) + " of " + std::to_string(count),
+        [&] { burner.BurnCD(); });
     EndDriveJob(burner);
     return error;
 }
@@ -65,7 +67,8 @@ int RunSpanJob(const TDiscOptions& options) {
     if (missing)
         std::cerr << "fotolark-disc: warning: the album viewer " << content.ViewerPath
                   << " is missing; the discs will have none\n";
-    for (const std::string& line : DamagedAlbumsReport(content.Albums)) std::cerr << "fotolark-disc: " << line << "\n";
+    for (const std::string& line : DamagedAlbumsReport(content.Albums))
+        std::cerr << "fotolark-disc: " << line << "\n";
 
     TMCDBurner burner;
     SetUpBurner(burner, options);
@@ -79,10 +82,12 @@ int RunSpanJob(const TDiscOptions& options) {
         if (discSectors == kSpanDiscSize) discSectors = burner.FreeBlocks();
     }
     TSpanPlan plan;
-    if (!PlanThatFits(burner, content, discSectors, missing ? 0 : viewerBytes, plan, error)) return Fail(error);
+    if (!PlanThatFits(burner, content, discSectors, missing ? 0 : viewerBytes, plan, error))
+        return Fail(error);
     const int count = static_cast<int>(plan.Discs.size());
     for (int n = 1; n <= count && !toDrive; ++n) {
-        const std::string refusal = ImageTargetRefusal(SpannedImageName(options.IsoFile, n), content);
+        const std::string refusal =
+            ImageTargetRefusal(SpannedImageName(options.IsoFile, n), content);
         if (!refusal.empty()) {
             std::cerr << "fotolark-disc: " << refusal << "\n";
             return 2;
@@ -97,23 +102,32 @@ int RunSpanJob(const TDiscOptions& options) {
 
     for (int n = 1; n <= count; ++n) {
         if (toDrive && n > 1 && !WaitForNextDisc(burner, n, count, options.DriveLetter))
-            return Fail("Error: OPERATION ABORTED BY USER (disc " + std::to_string(n) + " of " + std::to_string(count) +
-                        "; discs 1 to " + std::to_string(n - 1) + " are complete)");
+            return Fail("Error: OPERATION ABORTED BY USER (disc " + std::to_string(n) + " of " +
+                        std::to_string(count) + "; discs 1 to " + std::to_string(n - 1) +
+                        " are complete)");
         TAlbumList parts;
-        const TDiscContent disc = PlannedDiscContent(content, plan, static_cast<size_t>(n - 1), parts);
-        burner.IdVolume = count > 1 ? SpanVolumeId(options.Title, n, count) : VolumeIdFor(options.Title);
+        const TDiscContent disc =
+            PlannedDiscContent(content, plan, static_cast<size_t>(n - 1), parts);
+        burner.IdVolume =
+            count > 1 ? SpanVolumeId(options.Title, n, count) : VolumeIdFor(options.Title);
         TDiscTempFiles temp;
-        if (!temp.Create()) return Fail("can't create a folder in " + TDiscTempFiles::SystemTempFolder());
+        if (!temp.Create())
+            return Fail("can't create a folder in " + TDiscTempFiles::SystemTempFolder());
         if (!BuildDiscContent(burner, disc, temp, error)) return Fail(error);
         ReportLeftOut(burner);
-        error = StopSignal ? std::string("OPERATION ABORTED BY USER") : WriteDisc(burner, options, n, count);
+        error = StopSignal ? std::string("OPERATION ABORTED BY USER")
+                           : WriteDisc(burner, options, n, count);
         if (error.empty() && !options.TestWrite) RecordDisc(burner, disc, toDrive);
         EndDiscJob(burner, temp);
         if (!error.empty()) {
-            const std::string done = n == 1 ? std::string() : "; discs 1 to " + std::to_string(n - 1) + " are complete";
-            return Fail("Error: " + error + " (disc " + std::to_string(n) + " of " + std::to_string(count) + done + ")");
+            const std::string done =
+                n == 1 ? std::string() : "; discs 1 to " + std::to_string(n - 1) + " are complete";
+            return Fail("Error: " + error + " (disc " + std::to_string(n) + " of " +
+                        std::to_string(count) + done + ")");
         }
-        if (burner.Verified()) std::cerr << "fotolark-disc: disc " << n << " of " << count << " created and verified.\n";
+        if (burner.Verified())
+            std::cerr << "fotolark-disc: disc " << n << " of " << count
+                      << " created and verified.\n";
     }
     return 0;
 }

@@ -28,7 +28,8 @@ std::vector<std::vector<std::string>> DiscTitles(const TSpanPlan& plan) {
     std::vector<std::vector<std::string>> discs;
     for (const TPlannedDisc& disc : plan.Discs) {
         discs.emplace_back();
-        for (const TPlannedAlbum& album : disc.Albums) discs.back().push_back(PlannedAlbumTitle(album));
+        for (const TPlannedAlbum& album : disc.Albums)
+            discs.back().push_back(PlannedAlbumTitle(album));
     }
     return discs;
 }
@@ -38,7 +39,8 @@ TEST(SpanPlanTest, TheCostsOfAPhotoAndAnAlbum) {
     EXPECT_EQ(PhotoSpanSectors(*album->Project.PhotoAt(0), false), 5);
     EXPECT_EQ(AlbumSpanSectors(*album, false), 2);
     album->Project.PhotoAt(0)->Caption = std::string(1000, 'c');
-    EXPECT_GT(PhotoSpanSectors(*album->Project.PhotoAt(0), true), PhotoSpanSectors(*album->Project.PhotoAt(0), false) + 2)
+    EXPECT_GT(PhotoSpanSectors(*album->Project.PhotoAt(0), true),
+              PhotoSpanSectors(*album->Project.PhotoAt(0), false) + 2)
         << "its page names the caption three times";
 }
 
@@ -46,14 +48,18 @@ TEST(SpanPlanTest, TheCostsOfAPhotoAndAnAlbum) {
 // the albums' own records) fill two discs of 100 exactly, where the albums' order would take three.
 TEST(SpanPlanTest, AlbumsFillTheDiscsWithoutBeingSplit) {
     std::vector<std::unique_ptr<TAlbum>> albums;
-    for (const auto& [title, sectors] : std::vector<std::pair<std::string, int>>{{"A", 58}, {"B", 48}, {"C", 38}, {"D", 28}, {"E", 18}})
+    for (const auto& [title, sectors] : std::vector<std::pair<std::string, int>>{
+             {"A", 58}, {"B", 48}, {"C", 38}, {"D", 28}, {"E", 18}})
         albums.push_back(MakeAlbum(title, {sectors / 2, sectors - sectors / 2}));
     std::vector<const TAlbum*> given;
-    for (const auto& album : albums) given.push_back(album.get());
+    for (const auto& album : albums)
+        given.push_back(album.get());
     const TSpanPlan plan = PlanDiscs(given, kDisc100);
     ASSERT_EQ(plan.Error, "");
-    EXPECT_EQ(DiscTitles(plan), (std::vector<std::vector<std::string>>{{"A", "C"}, {"B", "D", "E"}}));
-    for (const TPlannedDisc& disc : plan.Discs) EXPECT_EQ(disc.Sectors, 100);
+    EXPECT_EQ(DiscTitles(plan),
+              (std::vector<std::vector<std::string>>{{"A", "C"}, {"B", "D", "E"}}));
+    for (const TPlannedDisc& disc : plan.Discs)
+        EXPECT_EQ(disc.Sectors, 100);
 
     const TSpanPlan one = PlanDiscs({given[3], given[4]}, kDisc100);
     EXPECT_EQ(DiscTitles(one), (std::vector<std::vector<std::string>>{{"D", "E"}}));
@@ -67,8 +73,10 @@ TEST(SpanPlanTest, AnAlbumLargerThanADiscIsCutIntoNumberedParts) {
     const auto small = MakeAlbum("Small", {20});
     const TSpanPlan plan = PlanDiscs({small.get(), big.get()}, kDisc100);
     ASSERT_EQ(plan.Error, "");
-    EXPECT_EQ(DiscTitles(plan), (std::vector<std::vector<std::string>>{
-                                    {"Small", "Big (4 of 4)"}, {"Big (1 of 4)"}, {"Big (2 of 4)"}, {"Big (3 of 4)"}}));
+    EXPECT_EQ(
+        DiscTitles(plan),
+        (std::vector<std::vector<std::string>>{
+            {"Small", "Big (4 of 4)"}, {"Big (1 of 4)"}, {"Big (2 of 4)"}, {"Big (3 of 4)"}}));
     std::map<int, int> photosOfPart;
     for (const TPlannedDisc& disc : plan.Discs) {
         EXPECT_LE(disc.Sectors, 100);
@@ -93,7 +101,8 @@ TEST(SpanPlanTest, AnAlbumLargerThanADiscIsCutIntoNumberedParts) {
 
 TEST(SpanPlanTest, WhatCannotBePlannedIsSaid) {
     const auto album = MakeAlbum("Huge", {10, 120});
-    EXPECT_EQ(PlanDiscs({album.get()}, kDisc100).Error, "The photo Huge-1.jpg of the album \"Huge\" is larger than a disc.");
+    EXPECT_EQ(PlanDiscs({album.get()}, kDisc100).Error,
+              "The photo Huge-1.jpg of the album \"Huge\" is larger than a disc.");
     EXPECT_EQ(PlanDiscs({album.get()}, TSpanCosts{100, 100, false}).Error,
               "A disc of that size cannot even hold the viewer and the catalogue.");
 }
@@ -109,7 +118,8 @@ TEST(SpanPlanTest, VolumeIdsCarryTheNumberWithinThirtyTwoCharacters) {
         {std::string(32, 'A'), 1, 3, std::string(25, 'A') + " 1 of 3"},
         {"Grüße aus Köln, Sommer 2004 ....", 10, 12, "Grüße aus Köln, Sommer 10 of 12"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SpanVolumeId(c.Title, c.Number, c.Count), c.Id) << c.Title;
+    for (const auto& c : cases)
+        EXPECT_EQ(SpanVolumeId(c.Title, c.Number, c.Count), c.Id) << c.Title;
 }
 
 } // namespace

@@ -25,7 +25,8 @@ protected:
         std::vector<std::string> albums;
         for (const TAlbum* album : Form->LBLayout->Albums()) {
             std::string text = album->Title + ":";
-            for (const auto& entry : album->Project.Photos()) text += " " + entry.Photo->FileName;
+            for (const auto& entry : album->Project.Photos())
+                text += " " + entry.Photo->FileName;
             albums.push_back(text);
         }
         return albums;
@@ -43,7 +44,8 @@ TEST_F(TCDRecordTest, ThePhotosNotOnAnyDiscYetBecomeTheLayout) {
     Albums.AddAlbum("Garden", 1, {"c.jpg", "shared.jpg"});
     Open();
     ChooseNotOnDisc();
-    EXPECT_EQ(Layout(), (std::vector<std::string>{"Holidays: a.jpg shared.jpg", "Garden: c.jpg shared.jpg"}));
+    EXPECT_EQ(Layout(),
+              (std::vector<std::string>{"Holidays: a.jpg shared.jpg", "Garden: c.jpg shared.jpg"}));
     EXPECT_EQ(Form->LBAlbums->Count(), 0);
     EXPECT_TRUE(Form->btnBurn->isEnabled());
 
@@ -98,7 +100,7 @@ TEST_F(TCDRecordTest, OnlyADiscReallyWrittenIsRecorded) {
     WaitForJobEnd();
     EXPECT_TRUE(Message().startsWith("Error: "));
     EXPECT_FALSE(fs::exists(Albums.Folders.AlbumDir + "Discs.txt"));
-    Write("", true);  // an image file is written even so
+    Write("", true); // an image file is written even so
     EXPECT_EQ(Message(), "Test was successful.");
     EXPECT_EQ(Record().Discs.size(), 1u);
 }

@@ -18,7 +18,8 @@ protected:
         // Five albums of ten photos and one of sixty, larger than a disc of 1 MB: some two and
         // a half discs.
         for (int a = 0; a < 5; ++a)
-            Albums.AddAlbum("Album " + std::to_string(a), a, TAlbumFolder::NumberedPhotos("a" + std::to_string(a) + "p", 10));
+            Albums.AddAlbum("Album " + std::to_string(a), a,
+                            TAlbumFolder::NumberedPhotos("a" + std::to_string(a) + "p", 10));
         Albums.AddAlbum("Big", 5, TAlbumFolder::NumberedPhotos("big", 60));
         Prompts.CDSize = 1;
     }
@@ -28,7 +29,10 @@ protected:
     // Waits until the set has ended, well or not.
     void WaitForSetEnd() {
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !Form->JobRunning() && (Message().endsWith("discs created.") || Message().contains("Error")); },
+            [this] {
+                return !Form->JobRunning() &&
+                       (Message().endsWith("discs created.") || Message().contains("Error"));
+            },
             HangGuardMs))
             << Message().toStdString();
     }
@@ -42,13 +46,17 @@ TEST_F(TCDSpanTest, TheLayoutIsWrittenToTheDiscsOfThePlanShownFirst) {
     Form->btnBurnClick();
     WaitForSetEnd();
     int count = 0;
-    while (fs::exists(Image(count + 1))) ++count;
+    while (fs::exists(Image(count + 1)))
+        ++count;
     ASSERT_GE(count, 3);
     EXPECT_EQ(Message(), QString("%1 discs created.").arg(count));
     ASSERT_EQ(Prompts.Asked, (QStringList{"Set CD-R Size", "Write Several Discs", "Save"}));
-    ASSERT_EQ(Prompts.Texts.size(), 1);  // the size dialog and the save dialog have none
+    ASSERT_EQ(Prompts.Texts.size(), 1); // the size dialog and the save dialog have none
     const QString plan = Prompts.Texts[0];
-    EXPECT_TRUE(plan.startsWith(QString("The albums do not fit on one disc. They can be written to %1 discs:\n\nDisc 1 of %1: ").arg(count)))
+    EXPECT_TRUE(plan.startsWith(
+        QString(
+            "The albums do not fit on one disc. They can be written to %1 discs:\n\nDisc 1 of %1: ")
+            .arg(count)))
         << plan.toStdString();
     EXPECT_TRUE(plan.contains("Big (1 of ")) << plan.toStdString();
 
@@ -57,10 +65,13 @@ TEST_F(TCDSpanTest, TheLayoutIsWrittenToTheDiscsOfThePlanShownFirst) {
         SCOPED_TRACE(n);
         EXPECT_LE(static_cast<int64_t>(fs::file_size(Image(n))), 512 * 2048);
         const std::string of = std::to_string(n) + " of " + std::to_string(count);
-        EXPECT_NE(RunCommand("isoinfo -d -i " + Quote(Image(n))).Output.find("Volume id: Fotolark " + of), std::string::npos);
+        EXPECT_NE(
+            RunCommand("isoinfo -d -i " + Quote(Image(n))).Output.find("Volume id: Fotolark " + of),
+            std::string::npos);
         const std::string disc = Extract(Image(n));
         EXPECT_EQ(ReadBytes(disc + "Diorama.exe"), "MZ stand-in viewer");
-        EXPECT_NE(ReadBytes(disc + "index.html").find("<p class=\"disc\">Disc " + of + "</p>"), std::string::npos);
+        EXPECT_NE(ReadBytes(disc + "index.html").find("<p class=\"disc\">Disc " + of + "</p>"),
+                  std::string::npos);
         for (const auto& file : fs::directory_iterator(disc + "Images")) {
             const std::string name = file.path().filename().string();
             EXPECT_EQ(ReadBytes(file.path().string()), TAlbumFolder::ImageBytes(name));
@@ -80,7 +91,7 @@ TEST_F(TCDSpanTest, CancellingThePlanWritesNothing) {
     Open();
     Form->btnCopyAllClick();
     Prompts.IsoFile = QString::fromStdString(Set);
-    Form->btnBurnClick();  // the plan is answered with Cancel
+    Form->btnBurnClick(); // the plan is answered with Cancel
     EXPECT_EQ(Prompts.Asked.back(), "Write Several Discs");
     EXPECT_FALSE(fs::exists(Image(1)));
     EXPECT_FALSE(Form->JobRunning());
@@ -99,7 +110,9 @@ TEST_F(TCDSpanTest, AnAbortEndsTheSetAndLeavesTheDiscsBeforeComplete) {
     Prompts.OkAnswers = {true};
     Prompts.IsoFile = QString::fromStdString(Set);
     Form->btnBurnClick();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Message() == QString::fromStdString("Creating " + Image(2)); }, HangGuardMs))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return Message() == QString::fromStdString("Creating " + Image(2)); },
+        HangGuardMs))
         << Message().toStdString();
     Form->btnAbort->click();
     std::vector<char> sink(65536);
@@ -111,8 +124,10 @@ TEST_F(TCDSpanTest, AnAbortEndsTheSetAndLeavesTheDiscsBeforeComplete) {
         },
         HangGuardMs));
     close(reader);
-    EXPECT_TRUE(Message().startsWith("Error: OPERATION ABORTED BY USER (disc 2 of ")) << Message().toStdString();
-    EXPECT_NE(ReadBytes(Extract(Image(1)) + "index.html").find("Disc 1 of "), std::string::npos) << "disc 1 is whole";
+    EXPECT_TRUE(Message().startsWith("Error: OPERATION ABORTED BY USER (disc 2 of "))
+        << Message().toStdString();
+    EXPECT_NE(ReadBytes(Extract(Image(1)) + "index.html").find("Disc 1 of "), std::string::npos)
+        << "disc 1 is whole";
     EXPECT_FALSE(fs::exists(Image(3)));
     ExpectJobEndedCleanly();
 }

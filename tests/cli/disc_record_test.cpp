@@ -22,8 +22,11 @@ const std::string kHashA(64, 'a');
 const std::string kHashB(64, 'b');
 
 TEST(DiscRecordFileTest, ABlockReadsBackAsWrittenWhateverItsNamesHold) {
-    const TRecordedDisc disc{"Summer\t2004 \\ 1", "2026-12-12 10:00:00", "DVD+R",
-                             {{"a.jpg", {kHashA, 5000, 1700000000123456789}}, {"odd\nname\r.jpg", {kHashB, 7, 0}}}};
+    const TRecordedDisc disc{
+        "Summer\t2004 \\ 1",
+        "2026-12-12 10:00:00",
+        "DVD+R",
+        {{"a.jpg", {kHashA, 5000, 1700000000123456789}}, {"odd\nname\r.jpg", {kHashB, 7, 0}}}};
     const TDiscRecord record = ParseDiscRecord("Fotolark disc record 1\n" + DiscRecordBlock(disc));
     EXPECT_EQ(record.DamagedLines, 0);
     ASSERT_EQ(record.Discs.size(), 1u);
@@ -41,16 +44,18 @@ TEST(DiscRecordFileTest, LinesThatCannotBeReadAreCountedAndSkipped) {
     const std::string photo = "photo\t" + kHashA + "\t10\t20\ta.jpg";
     const struct {
         std::string Text;
-        size_t Discs, Photos;  // photos of the last disc
+        size_t Discs, Photos; // photos of the last disc
         int Damaged;
     } cases[] = {
         {"", 0, 0, 0},
         {"Fotolark disc record 1\r\ndisc\tV\tD\tCD-R\r\n" + photo + "\r\nend\r\n", 1, 1, 0},
-        {photo + "\n", 0, 0, 1},                                          // a photo before any disc
-        {"disc\tV\tD\tCD-R\n" + photo + "\nphoto\t" + kHashA + "\n", 1, 1, 1},  // cut short: the disc keeps the rest
-        {"disc\tV\tD\tCD-R\nphoto\tABC\t1\t2\tb.jpg\n" + photo + "\nend\n", 1, 1, 1},  // not a hash
-        {"disc\tV\tD\tCD-R\nphoto\t" + kHashA + "\t-1\t2\tb.jpg\nphoto\t" + kHashA + "\t1\t2\t\n", 1, 0, 2},
-        {"disc\tV\\x\tD\tCD-R\n" + photo + "\n", 0, 0, 2},  // an unknown escape spoils the disc line
+        {photo + "\n", 0, 0, 1}, // a photo before any disc
+        {"disc\tV\tD\tCD-R\n" + photo + "\nphoto\t" + kHashA + "\n", 1, 1,
+         1}, // cut short: the disc keeps the rest
+        {"disc\tV\tD\tCD-R\nphoto\tABC\t1\t2\tb.jpg\n" + photo + "\nend\n", 1, 1, 1}, // not a hash
+        {"disc\tV\tD\tCD-R\nphoto\t" + kHashA + "\t-1\t2\tb.jpg\nphoto\t" + kHashA + "\t1\t2\t\n",
+         1, 0, 2},
+        {"disc\tV\\x\tD\tCD-R\n" + photo + "\n", 0, 0, 2}, // an unknown escape spoils the disc line
         {"disc\tV\tD\nend\nnonsense\n", 0, 0, 3},
     };
     for (const auto& c : cases) {
@@ -70,10 +75,12 @@ TEST(DiscRecordFileTest, AppendingStartsTheFileAndNeverJoinsALineCutShort) {
     TDiscRecord record;
     ASSERT_TRUE(ReadDiscRecord(path, record, error)) << "a missing record is an empty one";
     EXPECT_TRUE(record.Discs.empty());
-    ASSERT_TRUE(AppendToDiscRecord(path, {"One", "d", "CD-R", {{"a.jpg", {kHashA, 1, 2}}}}, error)) << error;
+    ASSERT_TRUE(AppendToDiscRecord(path, {"One", "d", "CD-R", {{"a.jpg", {kHashA, 1, 2}}}}, error))
+        << error;
     EXPECT_TRUE(ReadBytes(path).starts_with("Fotolark disc record 1\ndisc\tOne\t"));
-    std::ofstream(path, std::ios::app) << "photo\t" << kHashB;  // a write that was cut off
-    ASSERT_TRUE(AppendToDiscRecord(path, {"Two", "d", "CD-R", {{"b.jpg", {kHashB, 1, 2}}}}, error)) << error;
+    std::ofstream(path, std::ios::app) << "photo\t" << kHashB; // a write that was cut off
+    ASSERT_TRUE(AppendToDiscRecord(path, {"Two", "d", "CD-R", {{"b.jpg", {kHashB, 1, 2}}}}, error))
+        << error;
     ASSERT_TRUE(ReadDiscRecord(path, record, error)) << error;
     ASSERT_EQ(record.Discs.size(), 2u);
     EXPECT_EQ(record.Discs[1].VolumeId, "Two");
@@ -81,7 +88,9 @@ TEST(DiscRecordFileTest, AppendingStartsTheFileAndNeverJoinsALineCutShort) {
     EXPECT_EQ(record.DamagedLines, 1);
 
     EXPECT_FALSE(AppendToDiscRecord(scratch.Path() + "/missing/Discs.txt", {}, error));
-    EXPECT_NE(error.find("Can't write the record of discs " + scratch.Path() + "/missing/Discs.txt"), std::string::npos)
+    EXPECT_NE(
+        error.find("Can't write the record of discs " + scratch.Path() + "/missing/Discs.txt"),
+        std::string::npos)
         << error;
 }
 
@@ -91,7 +100,8 @@ TEST(DiscRecordFileTest, AnUnchangedImageIsNotReadAgain) {
     const std::string path = scratch.Write("a.jpg", "the photo");
     std::string hash;
     ASSERT_TRUE(FileSha256(path, hash));
-    EXPECT_EQ(hash, "9acb1e6b0d0e9fe873511014ee51e316849382afa977bfc88b5cde256d89a349") << "as sha256sum says";
+    EXPECT_EQ(hash, "9acb1e6b0d0e9fe873511014ee51e316849382afa977bfc88b5cde256d89a349")
+        << "as sha256sum says";
     const TImageStates fresh{TDiscRecord{}};
     TImageState state;
     ASSERT_TRUE(fresh.StateOf("a.jpg", path, state));
@@ -102,7 +112,8 @@ TEST(DiscRecordFileTest, AnUnchangedImageIsNotReadAgain) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     ASSERT_TRUE(fresh.StateOf("a.jpg", path, state));
     EXPECT_EQ(state.ModifiedNs, 1600000000000000005);
-    const TImageStates recorded{TDiscRecord{{{"V", "d", "CD-R", {{"a.jpg", {kHashA, state.Size, state.ModifiedNs}}}}}, 0}};
+    const TImageStates recorded{
+        TDiscRecord{{{"V", "d", "CD-R", {{"a.jpg", {kHashA, state.Size, state.ModifiedNs}}}}}, 0}};
     TImageState known;
     ASSERT_TRUE(recorded.StateOf("a.jpg", path, known));
     EXPECT_EQ(known.Hash, kHashA) << "taken from the record";
@@ -126,13 +137,16 @@ protected:
     std::string RecordPath = Albums.Folders.AlbumDir + "Discs.txt";
 
     TCommandResult Tool(const std::string& arguments) {
-        return RunCommand("TMPDIR=" + Quote(Temp) + " " + Quote(FOTOLARK_DISC) + " " + arguments + " --base " +
-                          Quote(Base));
+        return RunCommand("TMPDIR=" + Quote(Temp) + " " + Quote(FOTOLARK_DISC) + " " + arguments +
+                          " --base " + Quote(Base));
     }
     TCommandResult WriteIso(const std::string& more = "") {
         return Tool("--iso " + Quote(Iso) + " --viewer " + Quote(Viewer) + more);
     }
-    TCommandResult NotOnDisc() { return RunCommand(Quote(FOTOLARK_DISC) + " --not-on-disc --base " + Quote(Base) + " 2>/dev/null"); }
+    TCommandResult NotOnDisc() {
+        return RunCommand(Quote(FOTOLARK_DISC) + " --not-on-disc --base " + Quote(Base) +
+                          " 2>/dev/null");
+    }
     TDiscRecord Record() {
         TDiscRecord record;
         std::string error;
@@ -144,8 +158,9 @@ protected:
 TEST_F(DiscRecordTest, AfterWritingNothingIsMissingUntilAPhotoChangesOrComes) {
     TCommandResult run = NotOnDisc();
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Output, "Holidays\t2004061200001.jpg\nHolidays\t2004061200002.jpg\nHolidays\tb.jpg\n"
-                          "Garden\tc.jpg\nGarden\tb.jpg\n");
+    EXPECT_EQ(run.Output,
+              "Holidays\t2004061200001.jpg\nHolidays\t2004061200002.jpg\nHolidays\tb.jpg\n"
+              "Garden\tc.jpg\nGarden\tb.jpg\n");
 
     run = WriteIso(" --title 'Summer 2004'");
     ASSERT_EQ(run.Status, 0) << run.Output;
@@ -179,12 +194,14 @@ TEST_F(DiscRecordTest, AfterWritingNothingIsMissingUntilAPhotoChangesOrComes) {
     EXPECT_TRUE(Record().Discs[1].Photos.empty());
     run = RunCommand(Quote(FOTOLARK_DISC) + " --not-on-disc --base " + Quote(Base));
     EXPECT_NE(run.Output.find("Spring\td.jpg\n"), std::string::npos) << run.Output;
-    EXPECT_NE(run.Output.find("warning: the image of d.jpg in \"Spring\" is missing"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("warning: the image of d.jpg in \"Spring\" is missing"),
+              std::string::npos)
+        << run.Output;
 }
 
 TEST_F(DiscRecordTest, ACheckFindingADiscEqualRecordsItOnce) {
     ASSERT_EQ(WriteIso(" --no-verify").Status, 0);
-    fs::remove(RecordPath);  // as if written by another program, or the record lost
+    fs::remove(RecordPath); // as if written by another program, or the record lost
     EXPECT_EQ(NotOnDisc().Status, 1);
 
     TCommandResult run = Tool("--compare " + Quote(Iso));

@@ -6,7 +6,8 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const TDiscRecord record = ParseDiscRecord(std::string_view(reinterpret_cast<const char*>(data), size));
+    const TDiscRecord record =
+        ParseDiscRecord(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const TRecordedDisc& disc : record.Discs) {
         const TDiscRecord again = ParseDiscRecord(DiscRecordBlock(disc));
         if (again.DamagedLines != 0 || again.Discs.size() != 1 || !RecordHolds(again, disc) ||
