@@ -55,12 +55,17 @@ void TCDForm::SelectPhotosNotOnDisc() {
     for (const auto& album : FAlbums)
         albums.push_back(album.get());
     std::vector<TPhotoNotOnDisc> photos;
-    // The images changed since their disc are read, beside the window's thread.
+    // The images changed since their disc are read, beside the window's thread; meanwhile the
+    // window takes no other command.
+    FJobRunning = true;
+    SetBusy(true);
     SetMessage("Looking for photos not on any disc yet...");
     WaitAside([&] {
         photos = PhotosNotOnDisc(albums, FFolders.ImageDir, record);
         return true;
     });
+    FJobRunning = false;
+    SetBusy(false);
     MoveAllAlbums(LBLayout, LBAlbums);
     FWholeOfPart.clear();
     FAlbumParts.clear();
