@@ -136,6 +136,8 @@ private:
     void ApplyJobSettings(bool toFile);
     bool WaitForBlankDisc();
     TDiscContent LayoutContent() const;
+    // The layout into one image file, chosen in the save dialog.
+    void WriteOneImage();
     // One disc: a job for `content` under `volumeId`, onto the recorder or into ISOFileName.
     void RunDiscJob(const TDiscContent& content, const std::string& volumeId);
     bool BuildContent(const TDiscContent& content);

@@ -36,16 +36,19 @@ void TCDForm::btnBurnClick() {
     if (!DamagedAlbumsAccepted()) return;
     if (HandOverChosen()) return StartHandOverJob();
     if (LayoutExceedsDisc()) return StartSpanJob();
-    if (cxISOFile->isChecked()) {
-        // An image file never replaces what the disc is made from.
-        const TDiscContent content = LayoutContent();
-        const QString file = FPrompts->SaveIsoFile(this, [&content](const QString& target) {
-            return QString::fromStdString(ImageTargetRefusal(target.toStdString(), content));
-        });
-        if (file.isEmpty()) return;
-        FBurner.ISOFileName = file.toStdString();
-    }
+    if (cxISOFile->isChecked()) return WriteOneImage();
     RunDiscJob(LayoutContent(), VolumeIdFor(Title()));
+}
+
+void TCDForm::WriteOneImage() {
+    // An image file never replaces what the disc is made from.
+    const TDiscContent content = LayoutContent();
+    const QString file = FPrompts->SaveIsoFile(this, [&content](const QString& target) {
+        return QString::fromStdString(ImageTargetRefusal(target.toStdString(), content));
+    });
+    if (file.isEmpty()) return;
+    FBurner.ISOFileName = file.toStdString();
+    RunDiscJob(content, VolumeIdFor(Title()));
 }
 
 void TCDForm::RunDiscJob(const TDiscContent& content, const std::string& volumeId) {

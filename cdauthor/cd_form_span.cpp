@@ -23,7 +23,7 @@ QString PlanText(const TSpanPlan& plan) {
         for (size_t a = 0; a < plan.Discs[d].Albums.size(); ++a)
             text += (a ? ", " : " ") + ToDisplay(PlannedAlbumTitle(plan.Discs[d].Albums[a]));
     }
-    return text + "\n\nClick OK to write them, one disc after another.";
+    return text + "\n\nThey are written one disc after another.";
 }
 
 } // namespace
@@ -49,9 +49,14 @@ void TCDForm::StartSpanJob() {
         FPrompts->ShowMessage(this, "Layout Error", QString::fromStdString(error));
         return;
     }
-    if (!FPrompts->AskOkCancel(this, "Write Several Discs", PlanText(plan))) return;
+    // An image file may also be made larger than the disc, as ever.
+    const bool toFile = cxISOFile->isChecked();
+    const TCDPrompts::TSpanChoice choice =
+        FPrompts->AskSpan(this, PlanText(plan), static_cast<int>(plan.Discs.size()), toFile);
+    if (choice == TCDPrompts::scOneImage) return WriteOneImage();
+    if (choice != TCDPrompts::scWriteSet) return;
     auto set = std::make_unique<TSpanSet>();
-    if (cxISOFile->isChecked()) {
+    if (toFile) {
         const QString file = FPrompts->SaveIsoFile(this, [&](const QString& target) {
             for (size_t n = 1; n <= plan.Discs.size(); ++n) {
                 const std::string refusal = ImageTargetRefusal(

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 bool TCDDialogPrompts::AskOkCancel(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
@@ -22,6 +23,17 @@ void TCDDialogPrompts::ShowMessage(QWidget* parent, const QString& caption, cons
         box.setDetailedText(text);
     }
     box.exec();
+}
+
+TCDPrompts::TSpanChoice TCDDialogPrompts::AskSpan(QWidget* parent, const QString& planText, int discs,
+                                                  bool oneImageToo) {
+    QMessageBox box(QMessageBox::NoIcon, "Write Several Discs", planText, QMessageBox::NoButton, parent);
+    QAbstractButton* set = box.addButton(QString("Write %1 Discs").arg(discs), QMessageBox::AcceptRole);
+    QAbstractButton* one = oneImageToo ? box.addButton("One Image File", QMessageBox::ActionRole) : nullptr;
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(static_cast<QPushButton*>(set));
+    box.exec();
+    return box.clickedButton() == set ? scWriteSet : one && box.clickedButton() == one ? scOneImage : scCancel;
 }
 
 void TCDDialogPrompts::ShowError(QWidget* parent, const QString& text) {

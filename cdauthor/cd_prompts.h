@@ -17,6 +17,10 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
     // The standard error box.
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
+    // "Write Several Discs": the plan of a set of discs; the set is written, or (when
+    // `oneImageToo`) one image file larger than the disc, or nothing.
+    enum TSpanChoice { scCancel, scWriteSet, scOneImage };
+    virtual TSpanChoice AskSpan(QWidget* parent, const QString& planText, int discs, bool oneImageToo) = 0;
     // "Set CD-R Size"; true on OK with the size typed, in megabytes.
     virtual bool AskCDSize(QWidget* parent, const QString& helpFile, int& megabytes) = 0;
     // Why a chosen image file cannot be taken; empty when it can.
@@ -36,6 +40,7 @@ public:
     bool AskOkCancel(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowError(QWidget* parent, const QString& text) override;
+    TSpanChoice AskSpan(QWidget* parent, const QString& planText, int discs, bool oneImageToo) override;
     bool AskCDSize(QWidget* parent, const QString& helpFile, int& megabytes) override;
     QString SaveIsoFile(QWidget* parent, const TTargetCheck& check) override;
     QString ChooseExportPlace(QWidget* parent) override;

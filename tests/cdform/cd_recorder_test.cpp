@@ -447,8 +447,9 @@ TEST_F(TCDRecorderTest, ALayoutLargerThanTheDiscIsWrittenDiscAfterDisc) {
     for (int a = 0; a < 5; ++a)
         Albums.AddAlbum("Album " + std::to_string(a), a, TAlbumFolder::NumberedPhotos("a" + std::to_string(a) + "p", 10));
     Albums.AddAlbum("Big", 5, TAlbumFolder::NumberedPhotos("big", 60));
-    // The first display, the plan, disc 2; disc 3 is refused.
-    Prompts.OkAnswers = {true, true, true, false};
+    // The first display and disc 2; disc 3 is refused.
+    Prompts.OkAnswers = {true, true, false};
+    Prompts.SpanAnswers = {TCDPrompts::scWriteSet};
     StartDrive(",blocks=600,discs=5");
     Open();
     EXPECT_EQ(Form->Capacity, 600);
@@ -464,6 +465,7 @@ TEST_F(TCDRecorderTest, ALayoutLargerThanTheDiscIsWrittenDiscAfterDisc) {
     const QString plan = Prompts.Texts[Prompts.Asked.indexOf("Write Several Discs")];
     const int count = plan.section(" discs:", 0, 0).section(' ', -1).toInt();
     ASSERT_GE(count, 3) << plan.toStdString();
+    EXPECT_FALSE(Prompts.SpanOneImageOffered) << "a disc cannot be larger than itself";
     EXPECT_EQ(Message(), QString("Discs 1 to 2 of %1 were written; the others were not.").arg(count));
     EXPECT_EQ(Prompts.Asked, (QStringList{"Insert Blank CD", "Write Several Discs", "Insert Blank CD", "Insert Blank CD"}));
     EXPECT_EQ(Prompts.Texts[2], QString("Please place a blank disc for disc 2 of %1 into drive E:.").arg(count));

@@ -41,7 +41,7 @@ protected:
 TEST_F(TCDSpanTest, TheLayoutIsWrittenToTheDiscsOfThePlanShownFirst) {
     Open();
     Form->btnCopyAllClick();
-    Prompts.OkAnswers = {true};
+    Prompts.SpanAnswers = {TCDPrompts::scWriteSet};
     Prompts.IsoFile = QString::fromStdString(Set);
     Form->btnBurnClick();
     WaitForSetEnd();
@@ -53,6 +53,7 @@ TEST_F(TCDSpanTest, TheLayoutIsWrittenToTheDiscsOfThePlanShownFirst) {
     ASSERT_EQ(Prompts.Asked, (QStringList{"Set CD-R Size", "Write Several Discs", "Save"}));
     ASSERT_EQ(Prompts.Texts.size(), 1); // the size dialog and the save dialog have none
     const QString plan = Prompts.Texts[0];
+    EXPECT_TRUE(Prompts.SpanOneImageOffered) << "an image file may be larger than the disc";
     EXPECT_TRUE(plan.startsWith(
         QString(
             "The albums do not fit on one disc. They can be written to %1 discs:\n\nDisc 1 of %1: ")
@@ -87,7 +88,7 @@ TEST_F(TCDSpanTest, TheLayoutIsWrittenToTheDiscsOfThePlanShownFirst) {
     EXPECT_EQ(Form->LBLayout->Count(), 6) << "the layout stays as it was";
 }
 
-TEST_F(TCDSpanTest, CancellingThePlanWritesNothing) {
+TEST_F(TCDSpanTest, CancellingThePlanWritesNothingAndOneImageStaysPossible) {
     Open();
     Form->btnCopyAllClick();
     Prompts.IsoFile = QString::fromStdString(Set);
@@ -97,6 +98,13 @@ TEST_F(TCDSpanTest, CancellingThePlanWritesNothing) {
     EXPECT_FALSE(Form->JobRunning());
     EXPECT_TRUE(Form->btnBurn->isEnabled());
     EXPECT_EQ(Message(), "");
+
+    Prompts.SpanAnswers = {TCDPrompts::scOneImage};
+    Form->btnBurnClick();
+    WaitForJobEnd();
+    EXPECT_EQ(Message(), "CD created and verified.");
+    EXPECT_GT(static_cast<int64_t>(fs::file_size(Set)), 512 * 2048) << "one image, larger than the disc";
+    EXPECT_FALSE(fs::exists(Image(1)));
 }
 
 // "Abort Write" on the second disc (written into a pipe that nobody drains yet, so that it is
@@ -107,7 +115,7 @@ TEST_F(TCDSpanTest, AnAbortEndsTheSetAndLeavesTheDiscsBeforeComplete) {
     ASSERT_GE(reader, 0);
     Open();
     Form->btnCopyAllClick();
-    Prompts.OkAnswers = {true};
+    Prompts.SpanAnswers = {TCDPrompts::scWriteSet};
     Prompts.IsoFile = QString::fromStdString(Set);
     Form->btnBurnClick();
     ASSERT_TRUE(QTest::qWaitFor(

@@ -12,6 +12,7 @@
 class TScriptedCDPrompts : public TCDPrompts {
 public:
     std::deque<bool> OkAnswers;    // AskOkCancel answers in order; an empty script answers Cancel
+    std::deque<TSpanChoice> SpanAnswers;  // answers to the plan of a set of discs; none: Cancel
     std::optional<int> CDSize;     // the size typed in "Set CD-R Size"; none cancels
     QString IsoFile;               // the file chosen in the save dialog; empty cancels
     QString ExportPlace;           // the drive or folder chosen for a folder job; empty cancels
@@ -37,6 +38,16 @@ public:
         Texts << text;
     }
     void ShowError(QWidget*, const QString& text) override { Errors << text; }
+    TSpanChoice AskSpan(QWidget*, const QString& planText, int, bool oneImageToo) override {
+        Asked << "Write Several Discs";
+        Texts << planText;
+        SpanOneImageOffered = oneImageToo;
+        if (SpanAnswers.empty()) return scCancel;
+        const TSpanChoice choice = SpanAnswers.front();
+        SpanAnswers.pop_front();
+        return choice;
+    }
+    bool SpanOneImageOffered = false;
     bool AskCDSize(QWidget*, const QString&, int& megabytes) override {
         Asked << "Set CD-R Size";
         if (!CDSize) return false;

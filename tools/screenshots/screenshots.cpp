@@ -32,6 +32,7 @@ public:
     bool AskOkCancel(QWidget*, const QString&, const QString&) override { return false; }
     void ShowMessage(QWidget*, const QString&, const QString&) override {}
     void ShowError(QWidget*, const QString&) override {}
+    TSpanChoice AskSpan(QWidget*, const QString&, int, bool) override { return scCancel; }
     bool AskCDSize(QWidget*, const QString&, int& megabytes) override {
         megabytes = 700;
         return true;
