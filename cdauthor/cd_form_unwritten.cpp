@@ -19,6 +19,7 @@ QToolButton* TCDForm::MakeAddChoice() {
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     SetCDHint(button, "Other ways to fill the layout");
+    button->setAccessibleName("Other ways to fill the layout");  // it shows an arrow, no text
     auto* menu = new QMenu(button);
     QAction* notOnDisc = menu->addAction("Photos not on any disc yet");
     notOnDisc->setObjectName("A_NotOnDisc");
