@@ -1,5 +1,7 @@
 #include "album_nodes.h"
 
+#include "search_words.h"
+
 TAlbumNode::TAlbumNode(std::unique_ptr<TAlbum> album)
     : QTreeWidgetItem(ntAlbum), FAlbum(std::move(album)) {
     setText(0, ToDisplay(FAlbum->Title));
@@ -9,6 +11,15 @@ TAlbumNode::TAlbumNode(std::unique_ptr<TAlbum> album)
 TPhotoNode::TPhotoNode(std::unique_ptr<TPhoto> photo)
     : QTreeWidgetItem(ntPhoto), FPhoto(std::move(photo)) {
     setText(0, ToDisplay(FPhoto->Caption));
+}
+
+const std::string& TPhotoNode::SearchText() const {
+    if (!FSearchText) {
+        std::string text = FPhoto->Caption;
+        for (const std::string& line : FPhoto->Notes()) (text += '\n') += line;
+        FSearchText = std::make_unique<std::string>(FoldForSearch(text));
+    }
+    return *FSearchText;
 }
 
 TAlbumNode* AsAlbumNode(QTreeWidgetItem* item) {

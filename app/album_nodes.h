@@ -16,6 +16,9 @@ public:
     explicit TAlbumNode(std::unique_ptr<TAlbum> album);
     TAlbum& Album() const { return *FAlbum; }
 
+    // Whether the album was open when a search began, to open it again when the search ends.
+    bool FExpandedBeforeFind = false;
+
 private:
     std::unique_ptr<TAlbum> FAlbum;
 };
@@ -25,8 +28,14 @@ public:
     explicit TPhotoNode(std::unique_ptr<TPhoto> photo);
     TPhoto& Photo() const { return *FPhoto; }
 
+    // Caption and notes as the search compares them, made at the first search.
+    const std::string& SearchText() const;
+    // To be called when the photo's caption or notes change.
+    void ForgetSearchText() { FSearchText.reset(); }
+
 private:
     std::unique_ptr<TPhoto> FPhoto;
+    mutable std::unique_ptr<std::string> FSearchText;
 };
 
 TAlbumNode* AsAlbumNode(QTreeWidgetItem* item);

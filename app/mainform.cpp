@@ -8,6 +8,7 @@
 #include "writable_media.h"
 #include "disc_content.h"
 #include "file_names.h"
+#include "find_field.h"
 #include "mcdburner.h"
 #include "picture_loaders.h"
 #include "prefs_form.h"
@@ -177,6 +178,7 @@ int TMainForm::AskUser(const QString& caption, const QString& text, TAskButtons 
 // ---- albums ----
 
 void TMainForm::LoadAlbums() {
+    edFind->clear();  // a search ends with the tree it searched
     ClearAlbumTree();
     QList<QTreeWidgetItem*> albumNodes;
     for (std::unique_ptr<TAlbum>& album : FindAlbums(FAlbumDir)) {

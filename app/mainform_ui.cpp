@@ -2,6 +2,7 @@
 #include "mainform.h"
 
 #include "album_tree.h"
+#include "find_field.h"
 #include "hints.h"
 #include "image_view.h"
 #include "up_down.h"
@@ -109,6 +110,10 @@ void TMainForm::CreateActions() {
     A_PhotoInfo = MakeAction(this, "A_PhotoInfo", "Photo &Information...", "Photo Information|Show when, where and with what the photo was taken");
     A_PhotoInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(A_PhotoInfo, &QAction::triggered, this, &TMainForm::ShowImageInformation);
+    A_Find = MakeAction(this, "A_Find", "&Find", "Find|Find albums and photos by their words");
+    A_Find->setShortcut(QKeySequence::Find);
+    addAction(A_Find);  // a shortcut of the window, wherever the focus is
+    connect(A_Find, &QAction::triggered, this, &TMainForm::FocusFind);
 }
 
 void TMainForm::CreateMenus() {
@@ -237,6 +242,19 @@ void TMainForm::CreateToolBars() {
     FileBar->addAction(A_SaveAlbums);
     FileBar->addSeparator();
     FileBar->addAction(A_CreateCD);
+    FileBar->addSeparator();
+    edFind = new TFindField(FileBar);
+    edFind->setObjectName("edFind");
+    edFind->setPlaceholderText("Find photos");
+    edFind->setMaximumWidth(edFind->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 14);
+    SetHint(edFind, "Find (Ctrl+F)|Show only the albums and photos whose title, caption or notes hold every word typed");
+    connect(edFind, &QLineEdit::textChanged, this, &TMainForm::FindTextChanged);
+    connect(edFind, &TFindField::Escaped, this, [this] { FAlbumTree->setFocus(Qt::OtherFocusReason); });
+    FileBar->addWidget(edFind);
+    lblFindCount = new QLabel(FileBar);
+    lblFindCount->setObjectName("lblFindCount");
+    lblFindCount->setContentsMargins(4, 0, 4, 0);
+    FileBar->addWidget(lblFindCount);
 
     PositionBar = makeBar("PositionBar", "Image Sizing and Rotation");
     PositionBar->addAction(A_FitWidth);
