@@ -66,6 +66,21 @@ void BM_LoadAlbumsIntoTree(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAlbumsIntoTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Typing two words into the search field over the whole library, then emptying it again.
+void BM_FindInTree(benchmark::State& state) {
+    const std::string folder = LibraryFolder().string() + "/";
+    TMainForm window;
+    window.FAlbumDir = folder;
+    window.LoadAlbums();
+    window.FindTextChanged("seaside 12");  // the captions are folded at the first search
+    window.FindTextChanged("");
+    for (auto _ : state) {
+        window.FindTextChanged("seaside 12");
+        window.FindTextChanged("");
+    }
+}
+BENCHMARK(BM_FindInTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 } // namespace
 
 int main(int argc, char** argv) {
