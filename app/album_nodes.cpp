@@ -15,8 +15,9 @@ TPhotoNode::TPhotoNode(std::unique_ptr<TPhoto> photo)
 
 const std::string& TPhotoNode::SearchText() const {
     if (!FSearchText) {
+        // The lines keep their breaks, so that no word runs on into the next line.
         std::string text = FPhoto->Caption;
-        for (const std::string& line : FPhoto->Notes()) (text += '\n') += line;
+        (text += '\n') += FPhoto->NotesText();
         FSearchText = std::make_unique<std::string>(FoldForSearch(text));
     }
     return *FSearchText;
