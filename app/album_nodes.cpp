@@ -8,9 +8,26 @@ TAlbumNode::TAlbumNode(std::unique_ptr<TAlbum> album)
     setFlags(flags() | Qt::ItemIsEditable);  // albums are renamed in place, photos are not
 }
 
-TPhotoNode::TPhotoNode(std::unique_ptr<TPhoto> photo)
-    : QTreeWidgetItem(ntPhoto), FPhoto(std::move(photo)) {
-    setText(0, ToDisplay(FPhoto->Caption));
+namespace {
+
+QIcon& SharedPhotoPicture() {
+    static QIcon picture;
+    return picture;
+}
+
+} // namespace
+
+TPhotoNode::TPhotoNode(std::unique_ptr<TPhoto> photo) : QTreeWidgetItem(ntPhoto), FPhoto(std::move(photo)) {}
+
+QVariant TPhotoNode::data(int column, int role) const {
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) return ToDisplay(FPhoto->Caption);
+    QVariant stored = QTreeWidgetItem::data(column, role);
+    if (column == 0 && role == Qt::DecorationRole && !stored.isValid()) return SharedPhotoPicture();
+    return stored;
+}
+
+void TPhotoNode::SetSharedPicture(const QIcon& picture) {
+    SharedPhotoPicture() = picture;
 }
 
 const std::string& TPhotoNode::SearchText() const {

@@ -23,10 +23,17 @@ private:
     std::unique_ptr<TAlbum> FAlbum;
 };
 
+// A photo node keeps no label or picture of its own: its label is made from the caption
+// when asked for, and its picture is the one all photos share unless one was set. With a
+// hundred thousand photos that saves a text and a picture per node at start.
 class TPhotoNode : public QTreeWidgetItem {
 public:
     explicit TPhotoNode(std::unique_ptr<TPhoto> photo);
     TPhoto& Photo() const { return *FPhoto; }
+
+    QVariant data(int column, int role) const override;
+    // The picture of every photo node.
+    static void SetSharedPicture(const QIcon& picture);
 
     // Caption and notes as the search compares them, made at the first search.
     const std::string& SearchText() const;

@@ -43,6 +43,7 @@ TMainForm::TMainForm(std::unique_ptr<TPrompts> prompts, QWidget* parent)
     FTreeImages[tiAlbumClosed] = ThemeIcon("folder", "album_closed");
     FTreeImages[tiAlbumOpen] = ThemeIcon("folder-open", "album_open");
     FTreeImages[tiPhoto] = ThemeIcon("image-x-generic", "photo");
+    TPhotoNode::SetSharedPicture(FTreeImages[tiPhoto]);
     setMinimumSize(600, 400);
     RegisterPlatformPictureLoaders();
     CreateActions();
@@ -187,13 +188,12 @@ void TMainForm::LoadAlbums() {
         albumNode->setIcon(0, FTreeImages[tiAlbumClosed]);
         QList<QTreeWidgetItem*> photoNodes;
         photoNodes.reserve(albumRef.Project.PhotoCount());
+        // The photos read move into their nodes: the album keeps none of its own while shown.
         for (const TProject::TEntry& entry : albumRef.Project.Photos()) {
-            auto* photoNode = new TPhotoNode(std::make_unique<TPhoto>(*entry.Photo));
-            photoNode->setIcon(0, FTreeImages[tiPhoto]);
-            photoNodes.append(photoNode);
+            photoNodes.append(new TPhotoNode(std::unique_ptr<TPhoto>(entry.Photo)));
         }
+        albumRef.Project.Reset(false);
         albumNode->addChildren(photoNodes);
-        albumRef.Project.Reset(true);  // the album keeps no photos of its own while shown
         albumNodes.append(albumNode);
     }
     FAlbumTree->addTopLevelItems(albumNodes);
