@@ -18,6 +18,7 @@ public:
 
     // Whether the album was open when a search began, to open it again when the search ends.
     bool FExpandedBeforeFind = false;
+    bool FHiddenByFind = false;  // kept here: asking the tree costs a look-up per node
 
 private:
     std::unique_ptr<TAlbum> FAlbum;
@@ -39,6 +40,7 @@ public:
     const std::string& SearchText() const;
     // To be called when the photo's caption or notes change.
     void ForgetSearchText() { FSearchText.reset(); }
+    bool FHiddenByFind = false;
 
 private:
     std::unique_ptr<TPhoto> FPhoto;

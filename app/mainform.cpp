@@ -5,6 +5,7 @@
 #include "album_nodes.h"
 #include "acquire_image.h"
 #include "cd_writers.h"
+#include "dates_taken_reader.h"
 #include "writable_media.h"
 #include "disc_content.h"
 #include "file_names.h"
@@ -52,6 +53,8 @@ TMainForm::TMainForm(std::unique_ptr<TPrompts> prompts, QWidget* parent)
     CreatePanels();
     CreateStatusBar();
     PJRegWdwState1 = new TPJRegWdwState(this, "Window/MainWindow", OpenSettings, true);
+    FDatesReader = std::make_unique<TDatesTakenReader>(
+        [this](std::function<void()> call) { QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection); });
     FormCreate();
 }
 
@@ -180,6 +183,8 @@ int TMainForm::AskUser(const QString& caption, const QString& text, TAskButtons 
 
 void TMainForm::LoadAlbums() {
     edFind->clear();  // a search ends with the tree it searched
+    FDatesReader->Stop();
+    FDatesTaken.clear();  // the names may stand for other files now
     ClearAlbumTree();
     QList<QTreeWidgetItem*> albumNodes;
     for (std::unique_ptr<TAlbum>& album : FindAlbums(FAlbumDir)) {
@@ -279,6 +284,7 @@ void TMainForm::SavePlacementSettings() {
 }
 
 void TMainForm::FormDestroy() {
+    FDatesReader->Stop();
     PJRegWdwState1->Save();
     FWorkBitmap.Delete();
     FAlbumTree->clear();  // nodes free their albums and photos

@@ -31,6 +31,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAlbum;
+class TDatesTakenReader;
 class TFindField;
 class TSearchWords;
 class TAcquireImage;
@@ -275,12 +276,15 @@ private:
     void BeginFind();
     int FilterTree(const TSearchWords& words);
     void EndFind();
+    void KeepFoundHidden(QTreeWidgetItem* node);
+    void ReadDatesTaken();
     std::string_view DateTakenOf(const TPhoto& photo) const;
 
     std::unique_ptr<TPrompts> FPrompts;
     std::unique_ptr<TMCDBurner> FBurner;
     std::unique_ptr<TAcquireImage> FScanner;
     std::unique_ptr<TScanSourceList> FScanSources;
+    std::unique_ptr<TDatesTakenReader> FDatesReader;
     TPJRegWdwState* PJRegWdwState1 = nullptr;
     // Where each tool bar was last seen, kept for bars that are hidden at exit.
     std::array<TToolbarState, 3> FToolbarPlaces;

@@ -3,6 +3,8 @@
 #include "mainform.h"
 
 #include "album_nodes.h"
+#include "album_text.h"
+#include "dates_taken_reader.h"
 #include "find_field.h"
 #include "search_words.h"
 
@@ -15,8 +17,11 @@ QString MatchCountText(int matches) {
     return matches == 1 ? QStringLiteral("1 photo matches") : QStringLiteral("%1 photos match").arg(matches);
 }
 
-void SetHidden(QTreeWidgetItem* node, bool hidden) {
-    if (node->isHidden() != hidden) node->setHidden(hidden);  // unchanged rows cost nothing
+// Hides or shows a node for the search; a node already so costs nothing.
+template <typename TNode> void SetHidden(TNode* node, bool hidden) {
+    if (node->FHiddenByFind == hidden) return;
+    node->FHiddenByFind = hidden;
+    node->setHidden(hidden);
 }
 
 } // namespace
@@ -33,6 +38,7 @@ void TMainForm::FindTextChanged(const QString& text) {
         return;
     }
     if (!FFinding) BeginFind();
+    if (words.HasDateWord()) ReadDatesTaken();
     const int matches = FilterTree(words);
     lblFindCount->setText(MatchCountText(matches));
     FAlbumTree->SetPlaceholderText(matches == 0 ? lblFindCount->text() : QString());
@@ -82,7 +88,8 @@ void TMainForm::EndFind() {
         TAlbumNode* album = AlbumNodeAt(i);
         if (!album) continue;
         SetHidden(album, false);
-        for (int child = 0; child < album->childCount(); ++child) SetHidden(album->child(child), false);
+        for (int child = 0; child < album->childCount(); ++child)
+            if (TPhotoNode* photo = AsPhotoNode(album->child(child))) SetHidden(photo, false);
         const bool expand = album->FExpandedBeforeFind || (selected != FSelectedBeforeFind && selected &&
                                                             selected->parent() == album);
         if (album->isExpanded() != expand) album->setExpanded(expand);
@@ -95,4 +102,34 @@ void TMainForm::EndFind() {
 std::string_view TMainForm::DateTakenOf(const TPhoto& photo) const {
     const auto known = FDatesTaken.find(photo.FileName);
     return known == FDatesTaken.end() ? std::string_view() : std::string_view(known->second);
+}
+
+// A node taken out of the tree and put back shows all its photos again: those the search hides
+// are hidden again.
+void TMainForm::KeepFoundHidden(QTreeWidgetItem* node) {
+    if (!FFinding) return;
+    for (int child = 0; child < node->childCount(); ++child)
+        if (TPhotoNode* photo = AsPhotoNode(node->child(child)); photo && photo->FHiddenByFind) photo->setHidden(true);
+}
+
+// Starts reading the dates taken of the photos whose date is not known yet; the search is run
+// again as they come in.
+void TMainForm::ReadDatesTaken() {
+    if (FDatesReader->Busy()) return;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < FAlbumTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* album = FAlbumTree->topLevelItem(i);
+        for (int child = 0; child < album->childCount(); ++child) {
+            TPhotoNode* photo = AsPhotoNode(album->child(child));
+            if (!photo || FDatesTaken.contains(photo->Photo().FileName)) continue;
+            const std::string path = PhotoFilePath(FImageDir, photo->Photo().FileName);
+            if (path.empty()) continue;  // a damaged name names no file
+            files.emplace_back(photo->Photo().FileName, path);
+        }
+    }
+    if (files.empty()) return;
+    FDatesReader->Start(std::move(files), [this](TDatesTakenReader::TDates dates) {
+        for (auto& [name, date] : dates) FDatesTaken[std::move(name)] = std::move(date);
+        if (FFinding) FindTextChanged(edFind->text());
+    });
 }

@@ -280,5 +280,6 @@ void TMainForm::MoveNodeBefore(QTreeWidgetItem* node, QTreeWidgetItem* before) {
     else
         FAlbumTree->insertTopLevelItem(FAlbumTree->indexOfTopLevelItem(before), node);
     node->setExpanded(expanded);
+    KeepFoundHidden(node);
     SelectNode(node);
 }

@@ -58,6 +58,10 @@ TSearchWords::TSearchWords(const QString& typed) {
     FAll = FWords.size() == kMaxWords ? ~TFound{0} : (TFound{1} << FWords.size()) - 1;
 }
 
+bool TSearchWords::HasDateWord() const {
+    return std::find(FIsDate.begin(), FIsDate.end(), true) != FIsDate.end();
+}
+
 TSearchWords::TFound TSearchWords::Find(std::string_view folded, std::string_view dateTaken, TFound found) const {
     for (size_t i = 0; i < FWords.size(); ++i) {
         const TFound bit = TFound{1} << i;

@@ -24,6 +24,8 @@ public:
 
     bool Empty() const { return FWords.empty(); }
     const std::vector<std::string>& Words() const { return FWords; }
+    // Whether a word has the form of a date, and so may find photos by when they were taken.
+    bool HasDateWord() const;
     // Every word found.
     TFound All() const { return FAll; }
     // `found` with the words added that occur in `folded` (a text made by FoldForSearch), or

@@ -5,9 +5,13 @@
 #include "album_nodes.h"
 #include "find_field.h"
 #include "hang_guard.h"
+#include "sample_photo.h"
+#include "test_pictures.h"
 
 #include <QLabel>
 #include <QTest>
+
+#include <fstream>
 
 namespace {
 
@@ -138,4 +142,29 @@ TEST_F(FindTest, ReloadingTheAlbumsEndsTheSearch) {
     window.LoadAlbums();
     EXPECT_EQ(window.edFind->text(), "");
     EXPECT_EQ(ShownLabels(window), (std::vector<std::string>{"Summer 2019", "Home"}));
+}
+
+TEST_F(FindTest, AnAlbumMovedDuringASearchKeepsItsOtherPhotosHidden) {
+    TMainForm& window = OpenWithAlbums();
+    Type(window, "cafe");
+    window.SelectNode(window.FAlbumTree->topLevelItem(1));
+    window.FAlbumTreeDragDrop(true, window.FAlbumTree->topLevelItem(0), QPoint());
+    EXPECT_EQ(ShownLabels(window),
+              (std::vector<std::string>{"Home", "  Cafe terrace", "Summer 2019", "  Caf\xC3\xA9 Central"}));
+    PressEscape(window);
+    EXPECT_EQ(ShownLabels(window), (std::vector<std::string>{"Home", "Summer 2019"}));
+}
+
+// The dates are read from the photos' files beside the window, and the search follows them.
+TEST_F(FindTest, DatesTakenAreReadFromThePhotosAndFound) {
+    const std::vector<std::uint8_t> taken = SamplePhoto(NoisePicture(32, 24, 3), 90, 1);  // taken 2024-05-17
+    std::ofstream(Folders.ImageDir + "Harbour.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(taken.data()), static_cast<std::streamsize>(taken.size()));
+    TMainForm& window = OpenWithAlbums();
+    Type(window, "2024-05");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lblFindCount->text() == "1 photo matches"; }, HangGuardMs));
+    EXPECT_EQ(ShownLabels(window), (std::vector<std::string>{"Summer 2019", "  Harbour"}));
+    EXPECT_EQ(window.FDatesTaken.at("Garden.jpg"), "");  // no file: read once, known to have no date
+    Type(window, "2024-06");
+    EXPECT_EQ(window.lblFindCount->text(), "No photos match");
 }
