@@ -66,20 +66,28 @@ void BM_LoadAlbumsIntoTree(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAlbumsIntoTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Typing two words into the search field over the whole library, then emptying it again.
-void BM_FindInTree(benchmark::State& state) {
+// Typing into the search field over the whole library: the words that show a few photos of
+// every album (the tree then hides the other 98,000), the next keystroke, and emptying it.
+void FindInTree(benchmark::State& state, const QString& before, const QString& typed) {
     const std::string folder = LibraryFolder().string() + "/";
     TMainForm window;
     window.FAlbumDir = folder;
     window.LoadAlbums();
-    window.FindTextChanged("seaside 12");  // the captions are folded at the first search
+    window.FindTextChanged("seaside");  // the captions are folded at the first search
     window.FindTextChanged("");
     for (auto _ : state) {
-        window.FindTextChanged("seaside 12");
-        window.FindTextChanged("");
+        state.PauseTiming();
+        window.FindTextChanged(before);
+        state.ResumeTiming();
+        window.FindTextChanged(typed);
     }
 }
-BENCHMARK(BM_FindInTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_FindInTreeTyped(benchmark::State& state) { FindInTree(state, "", "seaside 12"); }
+void BM_FindInTreeNextKey(benchmark::State& state) { FindInTree(state, "seaside 1", "seaside 12"); }
+void BM_FindInTreeCleared(benchmark::State& state) { FindInTree(state, "seaside 12", ""); }
+BENCHMARK(BM_FindInTreeTyped)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FindInTreeNextKey)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FindInTreeCleared)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
