@@ -26,6 +26,7 @@ public:
 
     // A text shown in the middle of the tree while no node is visible ("" for none).
     void SetPlaceholderText(const QString& text);
+    QString PlaceholderText() const { return FPlaceholderText; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

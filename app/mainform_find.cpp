@@ -40,7 +40,9 @@ void TMainForm::FindTextChanged(const QString& text) {
     if (!FFinding) BeginFind();
     if (words.HasDateWord()) ReadDatesTaken();
     const int matches = FilterTree(words);
+    // With nothing found the tree itself says so; the count shows only what was found.
     lblFindCount->setText(MatchCountText(matches));
+    lblFindCount->setVisible(matches > 0);
     FAlbumTree->SetPlaceholderText(matches == 0 ? lblFindCount->text() : QString());
 }
 
@@ -82,6 +84,7 @@ void TMainForm::EndFind() {
     if (!FFinding) return;
     FFinding = false;
     lblFindCount->clear();
+    lblFindCount->hide();
     FAlbumTree->SetPlaceholderText(QString());
     QTreeWidgetItem* selected = SelectedNode();
     for (int i = 0; i < FAlbumTree->topLevelItemCount(); ++i) {

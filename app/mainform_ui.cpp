@@ -242,19 +242,6 @@ void TMainForm::CreateToolBars() {
     FileBar->addAction(A_SaveAlbums);
     FileBar->addSeparator();
     FileBar->addAction(A_CreateCD);
-    FileBar->addSeparator();
-    edFind = new TFindField(FileBar);
-    edFind->setObjectName("edFind");
-    edFind->setPlaceholderText("Find photos");
-    edFind->setMaximumWidth(edFind->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 14);
-    SetHint(edFind, "Find (Ctrl+F)|Show only the albums and photos whose title, caption or notes hold every word typed");
-    connect(edFind, &QLineEdit::textChanged, this, &TMainForm::FindTextChanged);
-    connect(edFind, &TFindField::Escaped, this, [this] { FAlbumTree->setFocus(Qt::OtherFocusReason); });
-    FileBar->addWidget(edFind);
-    lblFindCount = new QLabel(FileBar);
-    lblFindCount->setObjectName("lblFindCount");
-    lblFindCount->setContentsMargins(4, 0, 4, 0);
-    FileBar->addWidget(lblFindCount);
 
     PositionBar = makeBar("PositionBar", "Image Sizing and Rotation");
     PositionBar->addAction(A_FitWidth);
@@ -313,6 +300,23 @@ void TMainForm::CreatePanels() {
     FAlbumTree = new TAlbumTree;
     FAlbumTree->setObjectName("FAlbumTree");
     SetHint(FAlbumTree, "Albums and photos|List of albums and photos");
+
+    // The search field sits between the heading and the tree it filters: the tool bars have no
+    // room left for it at the window's first size.
+    edFind = new TFindField;
+    edFind->setObjectName("edFind");
+    edFind->setPlaceholderText("Find photos (Ctrl+F)");
+    // Reached by Ctrl+F or a click: the window's first focus and its Tab order stay as they were.
+    edFind->setFocusPolicy(Qt::ClickFocus);
+    SetHint(edFind, "Find|Show only the albums and photos whose title, caption or notes hold every word typed");
+    connect(edFind, &QLineEdit::textChanged, this, &TMainForm::FindTextChanged);
+    connect(edFind, &TFindField::Escaped, this, [this] { FAlbumTree->setFocus(Qt::OtherFocusReason); });
+    albumLayout->addWidget(edFind);
+    lblFindCount = new QLabel;
+    lblFindCount->setObjectName("lblFindCount");
+    lblFindCount->setContentsMargins(4, 2, 4, 2);
+    lblFindCount->hide();  // shown while a search is on
+    albumLayout->addWidget(lblFindCount);
     albumLayout->addWidget(FAlbumTree, 1);
 
     Panel3 = new QWidget;

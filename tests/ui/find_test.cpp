@@ -71,6 +71,7 @@ TEST_F(FindTest, ShowsWhatEveryWordFinds) {
         Type(window, QString::fromUtf8(test.Typed));
         EXPECT_EQ(ShownLabels(window), test.Shown) << test.Typed;
         EXPECT_EQ(window.lblFindCount->text().toStdString(), test.Count) << test.Typed;
+        EXPECT_EQ(window.FAlbumTree->PlaceholderText().toStdString(), test.Shown.empty() ? test.Count : "");
     }
 }
 
@@ -89,6 +90,7 @@ TEST_F(FindTest, EscapeBringsBackTheTreeWithItsSelection) {
 
     EXPECT_EQ(window.edFind->text(), "");
     EXPECT_EQ(window.lblFindCount->text(), "");
+    EXPECT_EQ(window.FAlbumTree->PlaceholderText(), "");
     EXPECT_EQ(ShownLabels(window), before);
     EXPECT_EQ(window.SelectedNode(), home->child(1));
     EXPECT_TRUE(window.FAlbumTree->hasFocus() || !window.isActiveWindow());
