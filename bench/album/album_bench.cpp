@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <malloc.h>
 
 namespace fs = std::filesystem;
 
@@ -55,14 +56,24 @@ void BM_FindAlbums(benchmark::State& state) {
 }
 BENCHMARK(BM_FindAlbums)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Memory the process has taken from the heap and not given back, in MB. Resident size would
+// also count what earlier benchmarks freed but the allocator kept.
+double HeapInUseMb() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+}
+
 void BM_LoadAlbumsIntoTree(benchmark::State& state) {
     const std::string folder = LibraryFolder().string() + "/";
     TMainForm window;
+    const double empty = HeapInUseMb();  // the window without albums
     window.FAlbumDir = folder;
     for (auto _ : state) {
         window.LoadAlbums();
         if (window.FAlbumTree->topLevelItemCount() != kAlbums) state.SkipWithError("tree incomplete");
     }
+    window.FindTextChanged("seaside");  // the search texts are made too
+    state.counters["memory_mb_above_empty"] = HeapInUseMb() - empty;
 }
 BENCHMARK(BM_LoadAlbumsIntoTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
