@@ -58,6 +58,7 @@ void TMainForm::BeginFind() {
 // and returns the number of photos shown. A photo's album title counts as its words too.
 int TMainForm::FilterTree(const TSearchWords& words) {
     int matches = 0;
+    const bool datesCount = words.HasDateWord() && !FDatesTaken.empty();
     for (int i = 0; i < FAlbumTree->topLevelItemCount(); ++i) {
         TAlbumNode* album = AlbumNodeAt(i);
         if (!album) continue;
@@ -66,8 +67,8 @@ int TMainForm::FilterTree(const TSearchWords& words) {
         for (int child = 0; child < album->childCount(); ++child) {
             TPhotoNode* photo = AsPhotoNode(album->child(child));
             if (!photo) continue;
-            const bool match =
-                words.Find(photo->SearchText(), DateTakenOf(photo->Photo()), inTitle) == words.All();
+            const std::string_view dateTaken = datesCount ? DateTakenOf(photo->Photo()) : std::string_view();
+            const bool match = words.Find(photo->SearchText(), dateTaken, inTitle) == words.All();
             SetHidden(photo, !match);
             shown += match;
         }
