@@ -14,7 +14,8 @@ bool TDatesTakenReader::Start(std::vector<std::pair<std::string, std::string>> f
     FStop = false;
     FBusy = true;
     FFound = std::move(found);
-    FThread = std::thread([this, files = std::move(files)]() mutable { Read(std::move(files)); });
+    FThread = std::thread(
+        [this, files = std::move(files), reading = FReading]() mutable { Read(std::move(files), reading); });
     return true;
 }
 
@@ -22,11 +23,13 @@ void TDatesTakenReader::Stop() {
     FStop = true;
     if (FThread.joinable()) FThread.join();
     FBusy = false;
+    ++FReading;
     const std::lock_guard<std::mutex> lock(FLock);
     FReady.clear();
+    FHandPending = false;  // what was posted is ignored now
 }
 
-void TDatesTakenReader::Read(std::vector<std::pair<std::string, std::string>> files) {
+void TDatesTakenReader::Read(std::vector<std::pair<std::string, std::string>> files, int reading) {
     for (auto& [name, path] : files) {
         if (FStop) return;
         std::string date = PhotoDateTaken(path);
@@ -34,13 +37,14 @@ void TDatesTakenReader::Read(std::vector<std::pair<std::string, std::string>> fi
         FReady.emplace_back(std::move(name), std::move(date));
         if (FHandPending) continue;  // the receiver takes this one along with the rest
         FHandPending = true;
-        FPost([this] { Hand(false); });
+        FPost([this, reading] { Hand(reading, false); });
     }
-    FPost([this] { Hand(true); });
+    FPost([this, reading] { Hand(reading, true); });
 }
 
 // On the receiving thread: everything read so far, in one go.
-void TDatesTakenReader::Hand(bool last) {
+void TDatesTakenReader::Hand(int reading, bool last) {
+    if (reading != FReading) return;  // stopped since
     TDates dates;
     {
         const std::lock_guard<std::mutex> lock(FLock);

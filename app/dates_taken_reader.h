@@ -25,14 +25,15 @@ public:
     bool Busy() const { return FBusy; }
 
 private:
-    void Read(std::vector<std::pair<std::string, std::string>> files);
-    void Hand(bool last);
+    void Read(std::vector<std::pair<std::string, std::string>> files, int reading);
+    void Hand(int reading, bool last);
 
     std::function<void(std::function<void()>)> FPost;
     std::function<void(TDates)> FFound;
     std::thread FThread;
     std::atomic<bool> FStop{false};
     std::atomic<bool> FBusy{false};
+    int FReading = 0;  // counts the readings, so that a stopped one hands nothing over late
     std::mutex FLock;  // guards FReady and FHandPending
     TDates FReady;
     bool FHandPending = false;

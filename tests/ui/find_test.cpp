@@ -170,3 +170,18 @@ TEST_F(FindTest, DatesTakenAreReadFromThePhotosAndFound) {
     Type(window, "2024-06");
     EXPECT_EQ(window.lblFindCount->text(), "No photos match");
 }
+
+// A reading stopped by reloading the albums hands nothing over afterwards, and the next one works.
+TEST_F(FindTest, DatesTakenReadAgainAfterTheAlbumsAreReloaded) {
+    const std::vector<std::uint8_t> taken = SamplePhoto(NoisePicture(32, 24, 3), 90, 1);  // taken 2024-05-17
+    std::ofstream(Folders.ImageDir + "Garden.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(taken.data()), static_cast<std::streamsize>(taken.size()));
+    TMainForm& window = OpenWithAlbums();
+    Type(window, "2024");
+    window.LoadAlbums();  // stops the reading wherever it is
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(window.FDatesTaken.empty());
+    Type(window, "2024");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lblFindCount->text() == "1 photo matches"; }, HangGuardMs));
+    EXPECT_EQ(ShownLabels(window), (std::vector<std::string>{"Home", "  Garden"}));
+}
