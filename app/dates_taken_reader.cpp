@@ -2,20 +2,23 @@
 
 #include "photo_facts.h"
 
-TDatesTakenReader::TDatesTakenReader(std::function<void(std::function<void()>)> post) : FPost(std::move(post)) {}
+TDatesTakenReader::TDatesTakenReader(std::function<void(std::function<void()>)> post)
+    : FPost(std::move(post)) {}
 
 TDatesTakenReader::~TDatesTakenReader() {
     Stop();
 }
 
-bool TDatesTakenReader::Start(std::vector<std::pair<std::string, std::string>> files, std::function<void(TDates)> found) {
+bool TDatesTakenReader::Start(std::vector<std::pair<std::string, std::string>> files,
+                              std::function<void(TDates)> found) {
     if (FBusy) return false;
-    if (FThread.joinable()) FThread.join();  // the last reading has ended: its thread is done
+    if (FThread.joinable()) FThread.join(); // the last reading has ended: its thread is done
     FStop = false;
     FBusy = true;
     FFound = std::move(found);
-    FThread = std::thread(
-        [this, files = std::move(files), reading = FReading]() mutable { Read(std::move(files), reading); });
+    FThread = std::thread([this, files = std::move(files), reading = FReading]() mutable {
+        Read(std::move(files), reading);
+    });
     return true;
 }
 
@@ -26,7 +29,7 @@ void TDatesTakenReader::Stop() {
     ++FReading;
     const std::lock_guard<std::mutex> lock(FLock);
     FReady.clear();
-    FHandPending = false;  // what was posted is ignored now
+    FHandPending = false; // what was posted is ignored now
 }
 
 void TDatesTakenReader::Read(std::vector<std::pair<std::string, std::string>> files, int reading) {
@@ -35,7 +38,7 @@ void TDatesTakenReader::Read(std::vector<std::pair<std::string, std::string>> fi
         std::string date = PhotoDateTaken(path);
         const std::lock_guard<std::mutex> lock(FLock);
         FReady.emplace_back(std::move(name), std::move(date));
-        if (FHandPending) continue;  // the receiver takes this one along with the rest
+        if (FHandPending) continue; // the receiver takes this one along with the rest
         FHandPending = true;
         FPost([this, reading] { Hand(reading, false); });
     }
@@ -44,7 +47,7 @@ void TDatesTakenReader::Read(std::vector<std::pair<std::string, std::string>> fi
 
 // On the receiving thread: everything read so far, in one go.
 void TDatesTakenReader::Hand(int reading, bool last) {
-    if (reading != FReading) return;  // stopped since
+    if (reading != FReading) return; // stopped since
     TDates dates;
     {
         const std::lock_guard<std::mutex> lock(FLock);

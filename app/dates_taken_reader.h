@@ -13,14 +13,16 @@
 
 class TDatesTakenReader {
 public:
-    using TDates = std::vector<std::pair<std::string, std::string>>;  // stored file name, date ("" when unknown)
+    using TDates = std::vector<std::pair<std::string, std::string>>; // stored file name, date (""
+                                                                     // when unknown)
     // `post` runs the given call on the receiving thread later (never at once).
     explicit TDatesTakenReader(std::function<void(std::function<void()>)> post);
-    ~TDatesTakenReader();  // stops reading
+    ~TDatesTakenReader(); // stops reading
 
     // Starts reading `files` (stored name and path) unless a reading is still under way; false
     // then. `found` receives the dates read, on the receiving thread.
-    bool Start(std::vector<std::pair<std::string, std::string>> files, std::function<void(TDates)> found);
+    bool Start(std::vector<std::pair<std::string, std::string>> files,
+               std::function<void(TDates)> found);
     void Stop();
     bool Busy() const { return FBusy; }
 
@@ -33,8 +35,8 @@ private:
     std::thread FThread;
     std::atomic<bool> FStop{false};
     std::atomic<bool> FBusy{false};
-    int FReading = 0;  // counts the readings, so that a stopped one hands nothing over late
-    std::mutex FLock;  // guards FReady and FHandPending
+    int FReading = 0; // counts the readings, so that a stopped one hands nothing over late
+    std::mutex FLock; // guards FReady and FHandPending
     TDates FReady;
     bool FHandPending = false;
 };

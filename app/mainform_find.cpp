@@ -14,7 +14,8 @@ namespace {
 
 QString MatchCountText(int matches) {
     if (matches == 0) return QStringLiteral("No photos match");
-    return matches == 1 ? QStringLiteral("1 photo matches") : QStringLiteral("%1 photos match").arg(matches);
+    return matches == 1 ? QStringLiteral("1 photo matches")
+                        : QStringLiteral("%1 photos match").arg(matches);
 }
 
 // Hides or shows a node for the search; a node already so costs nothing.
@@ -67,7 +68,8 @@ int TMainForm::FilterTree(const TSearchWords& words) {
         for (int child = 0; child < album->childCount(); ++child) {
             TPhotoNode* photo = AsPhotoNode(album->child(child));
             if (!photo) continue;
-            const std::string_view dateTaken = datesCount ? DateTakenOf(photo->Photo()) : std::string_view();
+            const std::string_view dateTaken =
+                datesCount ? DateTakenOf(photo->Photo()) : std::string_view();
             const bool match = words.Find(photo->SearchText(), dateTaken, inTitle) == words.All();
             SetHidden(photo, !match);
             shown += match;
@@ -94,8 +96,8 @@ void TMainForm::EndFind() {
         SetHidden(album, false);
         for (int child = 0; child < album->childCount(); ++child)
             if (TPhotoNode* photo = AsPhotoNode(album->child(child))) SetHidden(photo, false);
-        const bool expand = album->FExpandedBeforeFind || (selected != FSelectedBeforeFind && selected &&
-                                                            selected->parent() == album);
+        const bool expand = album->FExpandedBeforeFind || (selected != FSelectedBeforeFind &&
+                                                           selected && selected->parent() == album);
         if (album->isExpanded() != expand) album->setExpanded(expand);
     }
     FSelectedBeforeFind = nullptr;
@@ -113,7 +115,8 @@ std::string_view TMainForm::DateTakenOf(const TPhoto& photo) const {
 void TMainForm::KeepFoundHidden(QTreeWidgetItem* node) {
     if (!FFinding) return;
     for (int child = 0; child < node->childCount(); ++child)
-        if (TPhotoNode* photo = AsPhotoNode(node->child(child)); photo && photo->FHiddenByFind) photo->setHidden(true);
+        if (TPhotoNode* photo = AsPhotoNode(node->child(child)); photo && photo->FHiddenByFind)
+            photo->setHidden(true);
 }
 
 // Starts reading the dates taken of the photos whose date is not known yet; the search is run
@@ -127,13 +130,14 @@ void TMainForm::ReadDatesTaken() {
             TPhotoNode* photo = AsPhotoNode(album->child(child));
             if (!photo || FDatesTaken.contains(photo->Photo().FileName)) continue;
             const std::string path = PhotoFilePath(FImageDir, photo->Photo().FileName);
-            if (path.empty()) continue;  // a damaged name names no file
+            if (path.empty()) continue; // a damaged name names no file
             files.emplace_back(photo->Photo().FileName, path);
         }
     }
     if (files.empty()) return;
     FDatesReader->Start(std::move(files), [this](TDatesTakenReader::TDates dates) {
-        for (auto& [name, date] : dates) FDatesTaken[std::move(name)] = std::move(date);
+        for (auto& [name, date] : dates)
+            FDatesTaken[std::move(name)] = std::move(date);
         if (FFinding) FindTextChanged(edFind->text());
     });
 }

@@ -9,7 +9,8 @@
 namespace {
 
 bool IsAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool IsMark(QChar c) {
@@ -32,7 +33,7 @@ bool HasDateForm(std::string_view word) {
 } // namespace
 
 std::string FoldForSearch(std::string_view bytes) {
-    if (IsAscii(bytes)) {  // the common case, without a trip through QString
+    if (IsAscii(bytes)) { // the common case, without a trip through QString
         std::string folded(bytes);
         for (char& c : folded)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -48,10 +49,11 @@ std::string FoldForSearch(std::string_view bytes) {
 }
 
 TSearchWords::TSearchWords(const QString& typed) {
-    for (const QString& word : typed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    for (const QString& word :
+         typed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
         if (static_cast<int>(FWords.size()) == kMaxWords) break;
         std::string folded = FoldForSearch(word.toStdString());
-        if (folded.empty()) continue;  // a word of accents alone
+        if (folded.empty()) continue; // a word of accents alone
         FIsDate.push_back(HasDateForm(folded));
         FWords.push_back(std::move(folded));
     }
@@ -62,11 +64,13 @@ bool TSearchWords::HasDateWord() const {
     return std::find(FIsDate.begin(), FIsDate.end(), true) != FIsDate.end();
 }
 
-TSearchWords::TFound TSearchWords::Find(std::string_view folded, std::string_view dateTaken, TFound found) const {
+TSearchWords::TFound TSearchWords::Find(std::string_view folded, std::string_view dateTaken,
+                                        TFound found) const {
     for (size_t i = 0; i < FWords.size(); ++i) {
         const TFound bit = TFound{1} << i;
         if (found & bit) continue;
-        if ((FIsDate[i] && dateTaken.starts_with(FWords[i])) || folded.find(FWords[i]) != std::string_view::npos)
+        if ((FIsDate[i] && dateTaken.starts_with(FWords[i])) ||
+            folded.find(FWords[i]) != std::string_view::npos)
             found |= bit;
     }
     return found;

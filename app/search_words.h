@@ -18,7 +18,7 @@ class TSearchWords {
 public:
     // At most kMaxWords words count; the rest of a longer text is left out.
     static constexpr int kMaxWords = 64;
-    using TFound = uint64_t;  // bit i: word i was found
+    using TFound = uint64_t; // bit i: word i was found
 
     explicit TSearchWords(const QString& typed = QString());
 

@@ -35,7 +35,8 @@ fs::path BigAlbumFolder() {
         fs::create_directories(path / "Albums" / "Thumbs");
         TBitmap32 thumb(120, 90);
         for (int y = 0; y < 90; ++y)
-            for (int x = 0; x < 120; ++x) thumb.SetPixel(x, y, Color32(x * 2, y * 2, x ^ y));
+            for (int x = 0; x < 120; ++x)
+                thumb.SetPixel(x, y, Color32(x * 2, y * 2, x ^ y));
         const std::vector<std::uint8_t> bytes = EncodeJpeg(thumb, 90);
         TAlbum album;
         album.Title = "Ten thousand";
@@ -76,7 +77,8 @@ std::pair<double, size_t> RunSteps(const std::vector<std::function<void()>>& ste
         QApplication::processEvents(QEventLoop::AllEvents);
         QApplication::sendPostedEvents();
         QApplication::processEvents(QEventLoop::AllEvents);
-        const double took = std::chrono::duration<double, std::milli>(TClock::now() - posted).count();
+        const double took =
+            std::chrono::duration<double, std::milli>(TClock::now() - posted).count();
         if (took > longest.first) longest = {took, index};
     }
     return longest;
@@ -106,13 +108,24 @@ void BM_BigAlbumSteps(benchmark::State& state) {
         };
     };
     std::vector<std::function<void()>> steps = {
-        [&window, tree] { window.SelectNode(tree->topLevelItem(0)); window.FAlbumTreeClick(); },
+        [&window, tree] {
+            window.SelectNode(tree->topLevelItem(0));
+            window.FAlbumTreeClick();
+        },
         [tree] { tree->topLevelItem(0)->setExpanded(true); },
-        click(0), click(1), click(2), click(5000), click(5001), click(kPhotos - 1), click(kPhotos - 2),
+        click(0),
+        click(1),
+        click(2),
+        click(5000),
+        click(5001),
+        click(kPhotos - 1),
+        click(kPhotos - 2),
         [tree] { tree->setFocus(); },
     };
-    for (int i = 0; i < 20; ++i) steps.push_back([tree] { PressKey(tree, Qt::Key_Down); });
-    for (int i = 0; i < 20; ++i) steps.push_back([tree] { PressKey(tree, Qt::Key_PageDown); });
+    for (int i = 0; i < 20; ++i)
+        steps.push_back([tree] { PressKey(tree, Qt::Key_Down); });
+    for (int i = 0; i < 20; ++i)
+        steps.push_back([tree] { PressKey(tree, Qt::Key_PageDown); });
     steps.push_back([tree] { PressKey(tree, Qt::Key_End); });
     steps.push_back([tree] { PressKey(tree, Qt::Key_Home); });
     // A photo dragged from the end of the album to its start, and back.

@@ -17,17 +17,20 @@ const int kWordsPerCaption = 10;
 const std::vector<std::string>& FoldedCaptions() {
     static const std::vector<std::string> captions = [] {
         const std::vector<std::string> vocabulary = {
-            "beach", "sunset", "garden", "mountain", "harbour", "birthday", "grandmother", "river", "snow",
-            "market", "church", "bridge", "picnic", "forest", "castle", "lake", "dog", "cat", "train",
-            "wedding", "school", "summer", "winter", "autumn", "spring", "Caf\xC3\xA9", "museum", "island",
-            "festival", "village", "harvest", "cousins", "friends", "evening", "morning", "balcony"};
+            "beach",       "sunset",      "garden",  "mountain", "harbour",  "birthday",
+            "grandmother", "river",       "snow",    "market",   "church",   "bridge",
+            "picnic",      "forest",      "castle",  "lake",     "dog",      "cat",
+            "train",       "wedding",     "school",  "summer",   "winter",   "autumn",
+            "spring",      "Caf\xC3\xA9", "museum",  "island",   "festival", "village",
+            "harvest",     "cousins",     "friends", "evening",  "morning",  "balcony"};
         std::mt19937 random(35);
         std::uniform_int_distribution<size_t> pick(0, vocabulary.size() - 1);
         std::vector<std::string> folded;
         folded.reserve(kCaptions);
         for (int i = 0; i < kCaptions; ++i) {
             std::string caption = "Photo " + std::to_string(i);
-            for (int w = 1; w < kWordsPerCaption; ++w) caption += " " + vocabulary[pick(random)];
+            for (int w = 1; w < kWordsPerCaption; ++w)
+                caption += " " + vocabulary[pick(random)];
             folded.push_back(FoldForSearch(caption));
         }
         return folded;
@@ -41,22 +44,32 @@ void Query(benchmark::State& state, const char* typed) {
     int found = 0;
     for (auto _ : state) {
         found = 0;
-        for (const std::string& caption : captions) found += words.Find(caption) == words.All();
+        for (const std::string& caption : captions)
+            found += words.Find(caption) == words.All();
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = found;
 }
 
-void BM_FindOneWord(benchmark::State& state) { Query(state, "harbour"); }
-void BM_FindTwoWords(benchmark::State& state) { Query(state, "beach sunset"); }
-void BM_FindAccentedAndMissing(benchmark::State& state) { Query(state, "caf\xC3\xA9 zeppelin"); }
-void BM_FindFirstLetter(benchmark::State& state) { Query(state, "b"); }
+void BM_FindOneWord(benchmark::State& state) {
+    Query(state, "harbour");
+}
+void BM_FindTwoWords(benchmark::State& state) {
+    Query(state, "beach sunset");
+}
+void BM_FindAccentedAndMissing(benchmark::State& state) {
+    Query(state, "caf\xC3\xA9 zeppelin");
+}
+void BM_FindFirstLetter(benchmark::State& state) {
+    Query(state, "b");
+}
 
 void BM_FoldAllCaptionsOnce(benchmark::State& state) {
     for (auto _ : state) {
         std::string text = "Photo 123 at the seaside with the whole family and the dog";
         int64_t bytes = 0;
-        for (int i = 0; i < kCaptions; ++i) bytes += static_cast<int64_t>(FoldForSearch(text).size());
+        for (int i = 0; i < kCaptions; ++i)
+            bytes += static_cast<int64_t>(FoldForSearch(text).size());
         benchmark::DoNotOptimize(bytes);
     }
 }

@@ -24,7 +24,8 @@ std::vector<std::string> ShownLabels(const TMainForm& window) {
         labels.push_back(album->text(0).toStdString());
         if (!album->isExpanded()) continue;
         for (int j = 0; j < album->childCount(); ++j)
-            if (!album->child(j)->isHidden()) labels.push_back("  " + album->child(j)->text(0).toStdString());
+            if (!album->child(j)->isHidden())
+                labels.push_back("  " + album->child(j)->text(0).toStdString());
     }
     return labels;
 }
@@ -60,18 +61,25 @@ TEST_F(FindTest, ShowsWhatEveryWordFinds) {
     };
     const TCase cases[] = {
         {"noon beach", {"Summer 2019", "  Beach at noon"}, "1 photo matches"},
-        {"cafe", {"Summer 2019", "  Caf\xC3\xA9 Central", "Home", "  Cafe terrace"}, "2 photos match"},
-        {"CAF\xC3\x89", {"Summer 2019", "  Caf\xC3\xA9 Central", "Home", "  Cafe terrace"}, "2 photos match"},
-        {"grandmother", {"Home", "  Garden"}, "1 photo matches"},                   // in the notes only
-        {"summer harbour", {"Summer 2019", "  Harbour"}, "1 photo matches"},       // album title and caption
-        {"home", {"Home", "  Garden", "  Cafe terrace"}, "2 photos match"},        // the album's title
+        {"cafe",
+         {"Summer 2019", "  Caf\xC3\xA9 Central", "Home", "  Cafe terrace"},
+         "2 photos match"},
+        {"CAF\xC3\x89",
+         {"Summer 2019", "  Caf\xC3\xA9 Central", "Home", "  Cafe terrace"},
+         "2 photos match"},
+        {"grandmother", {"Home", "  Garden"}, "1 photo matches"}, // in the notes only
+        {"summer harbour",
+         {"Summer 2019", "  Harbour"},
+         "1 photo matches"}, // album title and caption
+        {"home", {"Home", "  Garden", "  Cafe terrace"}, "2 photos match"}, // the album's title
         {"beach garden", {}, "No photos match"},
     };
     for (const TCase& test : cases) {
         Type(window, QString::fromUtf8(test.Typed));
         EXPECT_EQ(ShownLabels(window), test.Shown) << test.Typed;
         EXPECT_EQ(window.lblFindCount->text().toStdString(), test.Count) << test.Typed;
-        EXPECT_EQ(window.FAlbumTree->PlaceholderText().toStdString(), test.Shown.empty() ? test.Count : "");
+        EXPECT_EQ(window.FAlbumTree->PlaceholderText().toStdString(),
+                  test.Shown.empty() ? test.Count : "");
     }
 }
 
@@ -105,14 +113,14 @@ TEST_F(FindTest, APhotoPickedAmongTheResultsStaysSelectedAndShown) {
     PressEscape(window);
     EXPECT_EQ(window.SelectedNode(), garden);
     EXPECT_TRUE(window.FAlbumTree->topLevelItem(1)->isExpanded());
-    EXPECT_FALSE(window.FAlbumTree->topLevelItem(0)->isExpanded());  // closed before, closed again
+    EXPECT_FALSE(window.FAlbumTree->topLevelItem(0)->isExpanded()); // closed before, closed again
     EXPECT_EQ(window.StatusText(2), "Garden.jpg");
 }
 
 TEST_F(FindTest, ChangedCaptionsAndNewAlbumsAreFound) {
     TMainForm& window = OpenWithAlbums();
-    Type(window, "harbour");  // the captions are read for the search now
-    ShowImage(window, 4, 4);  // the Photo Properties preview
+    Type(window, "harbour"); // the captions are read for the search now
+    ShowImage(window, 4, 4); // the Photo Properties preview
     Prompts->Captions = {"Lighthouse"};
     window.SelectNode(window.FAlbumTree->topLevelItem(0)->child(2));
     window.TreeEditClick();
@@ -152,36 +160,43 @@ TEST_F(FindTest, AnAlbumMovedDuringASearchKeepsItsOtherPhotosHidden) {
     window.SelectNode(window.FAlbumTree->topLevelItem(1));
     window.FAlbumTreeDragDrop(true, window.FAlbumTree->topLevelItem(0), QPoint());
     EXPECT_EQ(ShownLabels(window),
-              (std::vector<std::string>{"Home", "  Cafe terrace", "Summer 2019", "  Caf\xC3\xA9 Central"}));
+              (std::vector<std::string>{"Home", "  Cafe terrace", "Summer 2019",
+                                        "  Caf\xC3\xA9 Central"}));
     PressEscape(window);
     EXPECT_EQ(ShownLabels(window), (std::vector<std::string>{"Home", "Summer 2019"}));
 }
 
 // The dates are read from the photos' files beside the window, and the search follows them.
 TEST_F(FindTest, DatesTakenAreReadFromThePhotosAndFound) {
-    const std::vector<std::uint8_t> taken = SamplePhoto(NoisePicture(32, 24, 3), 90, 1);  // taken 2024-05-17
+    const std::vector<std::uint8_t> taken =
+        SamplePhoto(NoisePicture(32, 24, 3), 90, 1); // taken 2024-05-17
     std::ofstream(Folders.ImageDir + "Harbour.jpg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(taken.data()), static_cast<std::streamsize>(taken.size()));
+        .write(reinterpret_cast<const char*>(taken.data()),
+               static_cast<std::streamsize>(taken.size()));
     TMainForm& window = OpenWithAlbums();
     Type(window, "2024-05");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lblFindCount->text() == "1 photo matches"; }, HangGuardMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lblFindCount->text() == "1 photo matches"; },
+                                HangGuardMs));
     EXPECT_EQ(ShownLabels(window), (std::vector<std::string>{"Summer 2019", "  Harbour"}));
-    EXPECT_EQ(window.FDatesTaken.at("Garden.jpg"), "");  // no file: read once, known to have no date
+    EXPECT_EQ(window.FDatesTaken.at("Garden.jpg"), ""); // no file: read once, known to have no date
     Type(window, "2024-06");
     EXPECT_EQ(window.lblFindCount->text(), "No photos match");
 }
 
 // A reading stopped by reloading the albums hands nothing over afterwards, and the next one works.
 TEST_F(FindTest, DatesTakenReadAgainAfterTheAlbumsAreReloaded) {
-    const std::vector<std::uint8_t> taken = SamplePhoto(NoisePicture(32, 24, 3), 90, 1);  // taken 2024-05-17
+    const std::vector<std::uint8_t> taken =
+        SamplePhoto(NoisePicture(32, 24, 3), 90, 1); // taken 2024-05-17
     std::ofstream(Folders.ImageDir + "Garden.jpg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(taken.data()), static_cast<std::streamsize>(taken.size()));
+        .write(reinterpret_cast<const char*>(taken.data()),
+               static_cast<std::streamsize>(taken.size()));
     TMainForm& window = OpenWithAlbums();
     Type(window, "2024");
-    window.LoadAlbums();  // stops the reading wherever it is
+    window.LoadAlbums(); // stops the reading wherever it is
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(window.FDatesTaken.empty());
     Type(window, "2024");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lblFindCount->text() == "1 photo matches"; }, HangGuardMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lblFindCount->text() == "1 photo matches"; },
+                                HangGuardMs));
     EXPECT_EQ(ShownLabels(window), (std::vector<std::string>{"Home", "  Garden"}));
 }
