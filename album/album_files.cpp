@@ -26,31 +26,39 @@ bool EndsWithAlbExtension(const std::string& name) {
 
 enum class TFileRead { Whole, Cut, Unreadable, Missing };
 
-// Reads at most `limit` bytes of the file into `bytes`. Cut: a read error or a file longer
-// than `limit` stopped it; `bytes` holds what came before.
+// Reads at most `limit` bytes of the file into `bytes`, straight into its own memory. Cut: a
+// read error or a file longer than `limit` stopped it; `bytes` holds what came before.
 TFileRead ReadFileUpTo(const std::string& path, int64_t limit, std::string& bytes) {
+    bytes.clear();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? TFileRead::Missing : TFileRead::Unreadable;
+    // One byte beyond the limit tells a file that is longer.
+    const size_t most = static_cast<size_t>(limit) + 1;
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<size_t>(std::min<int64_t>(info.st_size, limit)));
+    const bool sized = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    // A regular file is read whole by the first read; the extra byte sees whether it grew.
+    size_t room = sized ? std::min<size_t>(static_cast<size_t>(info.st_size) + 1, most) : 65536;
     TFileRead result = TFileRead::Whole;
-    char buffer[65536];
+    size_t used = 0;
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (used == bytes.size()) {
+            if (used == most) break;
+            bytes.resize(std::min(most, std::max(room, used * 2)));
+        }
+        const ssize_t got = read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             if (got < 0) result = TFileRead::Cut;
             break;
         }
-        const size_t room = static_cast<size_t>(limit) - bytes.size();
-        bytes.append(buffer, std::min(static_cast<size_t>(got), room));
-        if (static_cast<size_t>(got) > room) {
-            result = TFileRead::Cut;
-            break;
-        }
+        used += static_cast<size_t>(got);
     }
     close(fd);
+    if (used == most) {
+        result = TFileRead::Cut;
+        used = static_cast<size_t>(limit);
+    }
+    bytes.resize(used);
     return result;
 }
 
@@ -76,7 +84,13 @@ std::unique_ptr<TAlbum> TAlbum::CreateFromFile(const std::string& path) {
 }
 
 void TAlbum::LoadFromFile(const std::string& path) {
-    std::string bytes;
+    // One buffer for every album a thread reads, unless an unusually large one came along.
+    thread_local std::string bytes;
+    struct TGiveBackLarge {
+        ~TGiveBackLarge() {
+            if (bytes.capacity() > (size_t(4) << 20)) std::string().swap(bytes);
+        }
+    } giveBack;
     const TFileRead read = ReadFileUpTo(path, kMaxAlbumFileSize, bytes);
     if (read == TFileRead::Missing) return;
     bool whole = read == TFileRead::Whole;

@@ -2,7 +2,9 @@
 
 #include "byte_reader.h"
 
+#include <algorithm>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -26,22 +28,33 @@ void WriteCountedString(std::ostream& out, const std::string& text) {
 // Notes are kept on file as one text in which every line ends with CR LF.
 std::string JoinNotes(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    for (const std::string& line : lines) (text += line) += "\r\n";
     return text;
 }
 
 // Splits at CR LF, a lone CR or a lone LF; a final line break adds no empty line.
-std::vector<std::string> SplitNotes(const std::string& text) {
+std::vector<std::string> SplitNotes(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
+        lines.emplace_back(text.substr(start, i - start));
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
+    if (start < text.size()) lines.emplace_back(text.substr(start));
     return lines;
+}
+
+// Whether every line of `text` already ends with CR LF, as the program writes notes.
+bool HasWrittenForm(std::string_view text) {
+    if (!text.ends_with("\r\n")) return false;
+    size_t pairs = 0;  // every LF follows a CR, and there is no CR besides those
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+        if (at == 0 || text[at - 1] != '\r') return false;
+        ++pairs;
+    }
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\r')) == pairs;
 }
 
 } // namespace
@@ -52,6 +65,14 @@ int SectorsOf(uint32_t size) {
 
 // ---- TPhoto ----
 
+std::vector<std::string> TPhoto::Notes() const {
+    return SplitNotes(FNotesText);
+}
+
+void TPhoto::SetNotes(const std::vector<std::string>& lines) {
+    FNotesText = JoinNotes(lines);
+}
+
 void TPhoto::WriteToStream(std::ostream& out) const {
     WriteCountedString(out, FileName);
     WriteCountedString(out, Caption);
@@ -59,9 +80,8 @@ void TPhoto::WriteToStream(std::ostream& out) const {
     out.write(reinterpret_cast<const char*>(ReservedValue.data()), ReservedValue.size());
     WriteInt32(out, ImageSize);
     WriteInt32(out, ThumbSize);
-    const std::string notes = JoinNotes(FNotes);
-    WriteInt64(out, static_cast<int64_t>(notes.size()));
-    out.write(notes.data(), static_cast<std::streamsize>(notes.size()));
+    WriteInt64(out, static_cast<int64_t>(FNotesText.size()));
+    out.write(FNotesText.data(), static_cast<std::streamsize>(FNotesText.size()));
 }
 
 bool TPhoto::ReadFromStream(TByteReader& in) {
@@ -70,11 +90,14 @@ bool TPhoto::ReadFromStream(TByteReader& in) {
           in.ReadCountedString(ReservedText) && in.Read(ReservedValue.data(), ReservedValue.size()) &&
           in.ReadInt(ImageSize) && in.ReadInt(ThumbSize) && in.ReadInt(notesLength)))
         return false;
-    FNotes.clear();
+    FNotesText.clear();
     if (notesLength <= 0) return true;
-    std::string notes;
-    if (!in.ReadBytes(notesLength, notes)) return false;
-    FNotes = SplitNotes(notes);
+    std::string_view notes;
+    if (!in.ReadView(notesLength, notes)) return false;
+    if (HasWrittenForm(notes))
+        FNotesText.assign(notes);
+    else
+        FNotesText = JoinNotes(SplitNotes(notes));  // other line breaks are written as CR LF
     return true;
 }
 
@@ -117,6 +140,10 @@ bool TProject::ReadFromStream(TByteReader& in, int32_t* listed) {
     int32_t count = 0;
     if (!in.ReadCountedString(Title) || !in.ReadInt(count)) return false;
     if (listed) *listed = count;
+    // Room for the photos the bytes can hold, whatever the count claims: a record is at least
+    // its strings' counts, the reserved bytes, the sizes and the notes length.
+    constexpr size_t kSmallestPhotoRecord = 3 * 4 + 8 + 2 * 4 + 8;
+    FPhotos.reserve(FPhotos.size() + std::min(static_cast<size_t>(std::max(count, 0)), in.Remaining() / kSmallestPhotoRecord));
     for (int32_t i = 0; i < count; ++i) {
         auto photo = std::make_unique<TPhoto>();
         if (!photo->ReadFromStream(in)) return false;  // a photo cut short is dropped

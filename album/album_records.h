@@ -27,8 +27,11 @@ public:
     TPhoto(const TPhoto&) = default;
     TPhoto& operator=(const TPhoto&) = default;
 
-    const std::vector<std::string>& Notes() const { return FNotes; }
-    void SetNotes(const std::vector<std::string>& lines) { FNotes = lines; }
+    // The note lines. They are kept as the file holds them, one text in which every line ends
+    // with CR LF, so that reading and writing an album makes no string per line.
+    std::vector<std::string> Notes() const;
+    void SetNotes(const std::vector<std::string>& lines);
+    const std::string& NotesText() const { return FNotesText; }
 
     int ImageSectors() const { return SectorsOf(static_cast<uint32_t>(ImageSize)); }
     int ThumbSectors() const { return SectorsOf(static_cast<uint32_t>(ThumbSize)); }
@@ -38,7 +41,7 @@ public:
     bool ReadFromStream(TByteReader& in);
 
 private:
-    std::vector<std::string> FNotes;
+    std::string FNotesText;
 };
 
 // The ordered photo list of one album. Photos added to it are owned by it until they are

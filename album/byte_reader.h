@@ -3,9 +3,11 @@
 // beyond the bytes that are really there.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 class TByteReader {
 public:
@@ -24,15 +26,26 @@ public:
     template <typename T> bool ReadInt(T& value) {
         unsigned char bytes[sizeof(T)];
         if (!Read(bytes, sizeof(T))) return false;
-        uint64_t v = 0;
-        for (size_t i = sizeof(T); i-- > 0;) v = (v << 8) | bytes[i];
-        value = static_cast<T>(v);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, bytes, sizeof(T));
+        } else {
+            uint64_t v = 0;
+            for (size_t i = sizeof(T); i-- > 0;) v = (v << 8) | bytes[i];
+            value = static_cast<T>(v);
+        }
         return true;
     }
     // A string of `length` bytes; a negative length or one beyond the end fails the reader.
     bool ReadBytes(int64_t length, std::string& value) {
         if (!FOk || length < 0 || static_cast<uint64_t>(length) > Remaining()) return FOk = false;
         value.assign(FPos, static_cast<size_t>(length));
+        FPos += length;
+        return true;
+    }
+    // The next `length` bytes, in place, under the same rules as ReadBytes.
+    bool ReadView(int64_t length, std::string_view& value) {
+        if (!FOk || length < 0 || static_cast<uint64_t>(length) > Remaining()) return FOk = false;
+        value = std::string_view(FPos, static_cast<size_t>(length));
         FPos += length;
         return true;
     }

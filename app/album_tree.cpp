@@ -2,6 +2,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QUrl>
 
@@ -33,6 +34,7 @@ TAlbumTree::TAlbumTree(QWidget* parent) : QTreeWidget(parent) {
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setUniformRowHeights(true);  // every row is one line: long albums lay out without measuring each row
 }
 
 bool TAlbumTree::FromTree(const QDropEvent* event) const {
@@ -96,4 +98,25 @@ void TAlbumTree::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::RightButton && RightClicked && topLevelItemCount() > 0)
         RightClicked(itemAt(event->position().toPoint()), event->globalPosition().toPoint());
+}
+
+void TAlbumTree::SetPlaceholderText(const QString& text) {
+    if (text == FPlaceholderText) return;
+    FPlaceholderText = text;
+    viewport()->update();
+}
+
+bool TAlbumTree::AnyNodeVisible() const {
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (!topLevelItem(i)->isHidden()) return true;
+    return false;
+}
+
+void TAlbumTree::paintEvent(QPaintEvent* event) {
+    QTreeWidget::paintEvent(event);
+    if (FPlaceholderText.isEmpty() || AnyNodeVisible()) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().placeholderText().color());
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     FPlaceholderText);
 }

@@ -24,16 +24,24 @@ public:
     // own change signal cannot tell this apart: it also fires for pictures and flags.
     std::function<void(QTreeWidgetItem* node)> LabelEdited;
 
+    // A text shown in the middle of the tree while no node is visible ("" for none).
+    void SetPlaceholderText(const QString& text);
+    QString PlaceholderText() const { return FPlaceholderText; }
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool FromTree(const QDropEvent* event) const;
     bool Accepts(const QDropEvent* event);
     bool TakesFiles(const QDropEvent* event, bool entering);
+    bool AnyNodeVisible() const;
+
+    QString FPlaceholderText;
 };
 
 extern const char* const kImageDragFormat;

@@ -5,9 +5,11 @@
 #include "album_nodes.h"
 #include "acquire_image.h"
 #include "cd_writers.h"
+#include "dates_taken_reader.h"
 #include "writable_media.h"
 #include "disc_content.h"
 #include "file_names.h"
+#include "find_field.h"
 #include "mcdburner.h"
 #include "picture_loaders.h"
 #include "prefs_form.h"
@@ -42,6 +44,7 @@ TMainForm::TMainForm(std::unique_ptr<TPrompts> prompts, QWidget* parent)
     FTreeImages[tiAlbumClosed] = ThemeIcon("folder", "album_closed");
     FTreeImages[tiAlbumOpen] = ThemeIcon("folder-open", "album_open");
     FTreeImages[tiPhoto] = ThemeIcon("image-x-generic", "photo");
+    TPhotoNode::SetSharedPicture(FTreeImages[tiPhoto]);
     setMinimumSize(600, 400);
     RegisterPlatformPictureLoaders();
     CreateActions();
@@ -50,6 +53,8 @@ TMainForm::TMainForm(std::unique_ptr<TPrompts> prompts, QWidget* parent)
     CreatePanels();
     CreateStatusBar();
     PJRegWdwState1 = new TPJRegWdwState(this, "Window/MainWindow", OpenSettings, true);
+    FDatesReader = std::make_unique<TDatesTakenReader>(
+        [this](std::function<void()> call) { QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection); });
     FormCreate();
 }
 
@@ -177,6 +182,9 @@ int TMainForm::AskUser(const QString& caption, const QString& text, TAskButtons 
 // ---- albums ----
 
 void TMainForm::LoadAlbums() {
+    edFind->clear();  // a search ends with the tree it searched
+    FDatesReader->Stop();
+    FDatesTaken.clear();  // the names may stand for other files now
     ClearAlbumTree();
     QList<QTreeWidgetItem*> albumNodes;
     for (std::unique_ptr<TAlbum>& album : FindAlbums(FAlbumDir)) {
@@ -185,13 +193,12 @@ void TMainForm::LoadAlbums() {
         albumNode->setIcon(0, FTreeImages[tiAlbumClosed]);
         QList<QTreeWidgetItem*> photoNodes;
         photoNodes.reserve(albumRef.Project.PhotoCount());
+        // The photos read move into their nodes: the album keeps none of its own while shown.
         for (const TProject::TEntry& entry : albumRef.Project.Photos()) {
-            auto* photoNode = new TPhotoNode(std::make_unique<TPhoto>(*entry.Photo));
-            photoNode->setIcon(0, FTreeImages[tiPhoto]);
-            photoNodes.append(photoNode);
+            photoNodes.append(new TPhotoNode(std::unique_ptr<TPhoto>(entry.Photo)));
         }
+        albumRef.Project.Reset(false);
         albumNode->addChildren(photoNodes);
-        albumRef.Project.Reset(true);  // the album keeps no photos of its own while shown
         albumNodes.append(albumNode);
     }
     FAlbumTree->addTopLevelItems(albumNodes);
@@ -277,6 +284,7 @@ void TMainForm::SavePlacementSettings() {
 }
 
 void TMainForm::FormDestroy() {
+    FDatesReader->Stop();
     PJRegWdwState1->Save();
     FWorkBitmap.Delete();
     FAlbumTree->clear();  // nodes free their albums and photos

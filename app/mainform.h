@@ -17,6 +17,8 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -29,6 +31,9 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAlbum;
+class TDatesTakenReader;
+class TFindField;
+class TSearchWords;
 class TAcquireImage;
 class TMCDBurner;
 class TScanSourceList;
@@ -79,6 +84,11 @@ public:
     std::string FHelpFile;
     QTreeWidgetItem* FDragNode = nullptr;
     QTreeWidgetItem* FDropNode = nullptr;
+    // While the search field holds words: the tree shows only what they find.
+    bool FFinding = false;
+    QTreeWidgetItem* FSelectedBeforeFind = nullptr;  // compared, never followed: it may be gone
+    // Dates taken read from the photos' files so far, by stored file name.
+    std::unordered_map<std::string, std::string> FDatesTaken;
 
     // ---- controls ----
     QToolBar* FileBar = nullptr;
@@ -94,11 +104,13 @@ public:
     QLabel* FStatusPanels[4] = {};
     TUpDown* udRotate = nullptr;
     QLabel* lblRotation = nullptr;  // the angle udRotate stands for, in degrees
+    TFindField* edFind = nullptr;
+    QLabel* lblFindCount = nullptr;  // how many photos the search found
 
     // ---- actions and menu items ----
     QAction *A_FitWidth, *A_FitHeight, *A_OriginalSize, *A_FlipH, *A_FlipV, *A_RotateL,
         *A_RotateR, *A_Brightness, *A_ApplyRotation, *A_Discard, *A_ApplyCrop, *A_NewAlbum,
-        *A_CreateCD, *A_SaveAlbums, *A_Scan, *A_NewImage, *A_SaveImage, *A_Undo, *A_Redo, *A_PhotoInfo;
+        *A_CreateCD, *A_SaveAlbums, *A_Scan, *A_NewImage, *A_SaveImage, *A_Undo, *A_Redo, *A_PhotoInfo, *A_Find;
     QAction *tbExit, *tbCrop;
     QAction *FilePrefs, *FileTools, *PositionTools, *ModifyTools, *FileExit;
     QAction *HelpContents, *HelpAbout;
@@ -125,6 +137,10 @@ public:
     void FAlbumTreeDragDrop(bool fromTree, QTreeWidgetItem* target, QPoint globalAt);
     QTreeWidgetItem* SelectedNode() const;
     void SelectNode(QTreeWidgetItem* node);
+
+    // ---- finding photos (mainform_find.cpp) ----
+    void FocusFind();
+    void FindTextChanged(const QString& text);
 
     // ---- current image (mainform_image.cpp) ----
     void LoadImageFile(const std::string& fileName, bool show);
@@ -257,11 +273,18 @@ private:
     TBitmap32 LoadDuplicateCopy(const std::string& dropped, const std::string& copy);
     void WarnIfManyFiles(const QStringList& files);
     TAlbumNode* AlbumNodeAt(int index) const;
+    void BeginFind();
+    int FilterTree(const TSearchWords& words);
+    void EndFind();
+    void KeepFoundHidden(QTreeWidgetItem* node);
+    void ReadDatesTaken();
+    std::string_view DateTakenOf(const TPhoto& photo) const;
 
     std::unique_ptr<TPrompts> FPrompts;
     std::unique_ptr<TMCDBurner> FBurner;
     std::unique_ptr<TAcquireImage> FScanner;
     std::unique_ptr<TScanSourceList> FScanSources;
+    std::unique_ptr<TDatesTakenReader> FDatesReader;
     TPJRegWdwState* PJRegWdwState1 = nullptr;
     // Where each tool bar was last seen, kept for bars that are hidden at exit.
     std::array<TToolbarState, 3> FToolbarPlaces;

@@ -48,9 +48,16 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
     if (!node) FAlbumTree->clearSelection();
 }
 
+// The last node shown: while a search hides nodes, the last of those it shows.
 QTreeWidgetItem* TMainForm::LastNode() const {
-    QTreeWidgetItem* last = FAlbumTree->topLevelItem(FAlbumTree->topLevelItemCount() - 1);
-    if (last && last->childCount() > 0) last = last->child(last->childCount() - 1);
+    auto lastShown = [](auto count, auto at) -> QTreeWidgetItem* {
+        for (int i = count - 1; i >= 0; --i)
+            if (!at(i)->isHidden()) return at(i);
+        return nullptr;
+    };
+    QTreeWidgetItem* last = lastShown(FAlbumTree->topLevelItemCount(), [this](int i) { return FAlbumTree->topLevelItem(i); });
+    if (last)
+        if (QTreeWidgetItem* photo = lastShown(last->childCount(), [last](int i) { return last->child(i); })) last = photo;
     return last;
 }
 
@@ -147,6 +154,7 @@ void TMainForm::TreeEditClick() {
         if (loadPreview) FWorkBitmap.Delete();
         if (!accepted) return;
         photo->setText(0, ToDisplay(photo->Photo().Caption));
+        photo->ForgetSearchText();
         FAlbumsModified = true;
     } else if (TAlbumNode* album = AsAlbumNode(node)) {
         FAlbumTree->editItem(album);
@@ -272,5 +280,6 @@ void TMainForm::MoveNodeBefore(QTreeWidgetItem* node, QTreeWidgetItem* before) {
     else
         FAlbumTree->insertTopLevelItem(FAlbumTree->indexOfTopLevelItem(before), node);
     node->setExpanded(expanded);
+    KeepFoundHidden(node);
     SelectNode(node);
 }

@@ -2,6 +2,7 @@
 #include "mainform.h"
 
 #include "album_tree.h"
+#include "find_field.h"
 #include "hints.h"
 #include "image_view.h"
 #include "up_down.h"
@@ -109,6 +110,10 @@ void TMainForm::CreateActions() {
     A_PhotoInfo = MakeAction(this, "A_PhotoInfo", "Photo &Information...", "Photo Information|Show when, where and with what the photo was taken");
     A_PhotoInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(A_PhotoInfo, &QAction::triggered, this, &TMainForm::ShowImageInformation);
+    A_Find = MakeAction(this, "A_Find", "&Find", "Find|Find albums and photos by their words");
+    A_Find->setShortcut(QKeySequence::Find);
+    addAction(A_Find);  // a shortcut of the window, wherever the focus is
+    connect(A_Find, &QAction::triggered, this, &TMainForm::FocusFind);
 }
 
 void TMainForm::CreateMenus() {
@@ -295,6 +300,23 @@ void TMainForm::CreatePanels() {
     FAlbumTree = new TAlbumTree;
     FAlbumTree->setObjectName("FAlbumTree");
     SetHint(FAlbumTree, "Albums and photos|List of albums and photos");
+
+    // The search field sits between the heading and the tree it filters: the tool bars have no
+    // room left for it at the window's first size.
+    edFind = new TFindField;
+    edFind->setObjectName("edFind");
+    edFind->setPlaceholderText("Find photos (Ctrl+F)");
+    // Reached by Ctrl+F or a click: the window's first focus and its Tab order stay as they were.
+    edFind->setFocusPolicy(Qt::ClickFocus);
+    SetHint(edFind, "Find|Show only the albums and photos whose title, caption or notes hold every word typed");
+    connect(edFind, &QLineEdit::textChanged, this, &TMainForm::FindTextChanged);
+    connect(edFind, &TFindField::Escaped, this, [this] { FAlbumTree->setFocus(Qt::OtherFocusReason); });
+    albumLayout->addWidget(edFind);
+    lblFindCount = new QLabel;
+    lblFindCount->setObjectName("lblFindCount");
+    lblFindCount->setContentsMargins(4, 2, 4, 2);
+    lblFindCount->hide();  // shown while a search is on
+    albumLayout->addWidget(lblFindCount);
     albumLayout->addWidget(FAlbumTree, 1);
 
     Panel3 = new QWidget;

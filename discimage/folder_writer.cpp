@@ -1,5 +1,6 @@
 #include "folder_writer.h"
 
+#include "export_marker.h"
 #include "portable_names.h"
 #include "safe_file.h"
 #include "temporary_names.h"
@@ -24,8 +25,7 @@ namespace {
 
 constexpr size_t kPieceSize = 1 << 20;
 constexpr size_t kCopySize = 16 << 20; // a piece copied inside the kernel
-constexpr char kMarkerHeading[] = "Fotolark export";
-constexpr long kFatMagic = 0x4d44; // MSDOS_SUPER_MAGIC: vfat and msdos
+constexpr long kFatMagic = 0x4d44;     // MSDOS_SUPER_MAGIC: vfat and msdos
 
 std::string SystemError(const std::string& what, const std::string& path) {
     return what + " \"" + path + "\" (" + std::strerror(errno) + ")";
@@ -48,38 +48,6 @@ std::string ExistingPlace(const std::string& folder) {
     while (!place.empty() && !fs::exists(place, error) && place != place.parent_path())
         place = place.parent_path();
     return place.empty() ? "." : place.string();
-}
-
-// Whether `path` (relative, from a marker) is a regular file reached from `folder` through real
-// folders only: a marker is outside data, and no line of it may lead out of the folder.
-bool PlainFileBelow(const std::string& folder, const std::string& path) {
-    if (path.empty() || path.front() == '/') return false;
-    std::string at = folder;
-    for (size_t start = 0;;) {
-        const size_t slash = path.find('/', start);
-        const std::string name =
-            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (name.empty() || name == "." || name == "..") return false;
-        at += "/" + name;
-        struct stat info {};
-        if (::lstat(at.c_str(), &info) != 0) return false;
-        if (slash == std::string::npos) return S_ISREG(info.st_mode);
-        if (!S_ISDIR(info.st_mode)) return false;
-        start = slash + 1;
-    }
-}
-
-// The files an earlier export wrote, from its marker; false when `folder` holds no marker.
-bool ReadMarker(const std::string& folder, std::set<std::string>& files) {
-    const std::string marker = folder + "/" + kExportMarker;
-    struct stat info {};
-    if (::lstat(marker.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    std::ifstream in(marker, std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line) || line != kMarkerHeading) return false;
-    while (std::getline(in, line))
-        if (PlainFileBelow(folder, line)) files.insert(line);
-    return true;
 }
 
 // A descriptor closed when it goes out of scope.
@@ -108,7 +76,7 @@ std::string ExistingFolderProblem(const std::string& folder, const TTreeListing&
     if (!S_ISDIR(info.st_mode))
         return folder + " exists and is not a folder; choose another place or title.";
     earlier.FolderExists = true;
-    if (!ReadMarker(folder, earlier.Files)) {
+    if (!ReadExportMarker(folder, earlier.Files)) {
         if (FolderIsEmpty(folder)) return {};
         return folder +
                " already exists and was not written by Fotolark; choose another place or title.";
@@ -169,9 +137,7 @@ std::string TFolderWriter::Check(const TTreeListing& listing) const {
 }
 
 std::string TFolderWriter::WriteMarker(const std::set<std::string>& files) const {
-    std::string text = std::string(kMarkerHeading) + "\n";
-    for (const std::string& path : files)
-        text += path + "\n";
+    const std::string text = ExportMarkerText(files);
     const std::string marker = FFolder + "/" + kExportMarker;
     if (const int error = ReplaceFileContents(marker, text.data(), text.size()); error != 0) {
         errno = error;

@@ -9,11 +9,10 @@
 #pragma once
 
 #include "export_job.h"
+#include "export_marker.h"
 
 #include <set>
 #include <string>
-
-inline constexpr char kExportMarker[] = ".fotolark-export";
 
 // What a folder holds of an earlier export: the files the marker lists.
 struct TEarlierExport {

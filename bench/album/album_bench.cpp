@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <malloc.h>
 
 namespace fs = std::filesystem;
 
@@ -55,16 +56,49 @@ void BM_FindAlbums(benchmark::State& state) {
 }
 BENCHMARK(BM_FindAlbums)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Memory the process has taken from the heap and not given back, in MB. Resident size would
+// also count what earlier benchmarks freed but the allocator kept.
+double HeapInUseMb() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+}
+
 void BM_LoadAlbumsIntoTree(benchmark::State& state) {
     const std::string folder = LibraryFolder().string() + "/";
     TMainForm window;
+    const double empty = HeapInUseMb();  // the window without albums
     window.FAlbumDir = folder;
     for (auto _ : state) {
         window.LoadAlbums();
         if (window.FAlbumTree->topLevelItemCount() != kAlbums) state.SkipWithError("tree incomplete");
     }
+    window.FindTextChanged("seaside");  // the search texts are made too
+    state.counters["memory_mb_above_empty"] = HeapInUseMb() - empty;
 }
 BENCHMARK(BM_LoadAlbumsIntoTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Typing into the search field over the whole library: the words that show a few photos of
+// every album (the tree then hides the other 98,000), the next keystroke, and emptying it.
+void FindInTree(benchmark::State& state, const QString& before, const QString& typed) {
+    const std::string folder = LibraryFolder().string() + "/";
+    TMainForm window;
+    window.FAlbumDir = folder;
+    window.LoadAlbums();
+    window.FindTextChanged("seaside");  // the captions are folded at the first search
+    window.FindTextChanged("");
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.FindTextChanged(before);
+        state.ResumeTiming();
+        window.FindTextChanged(typed);
+    }
+}
+void BM_FindInTreeTyped(benchmark::State& state) { FindInTree(state, "", "seaside 12"); }
+void BM_FindInTreeNextKey(benchmark::State& state) { FindInTree(state, "seaside 1", "seaside 12"); }
+void BM_FindInTreeCleared(benchmark::State& state) { FindInTree(state, "seaside 12", ""); }
+BENCHMARK(BM_FindInTreeTyped)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FindInTreeNextKey)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FindInTreeCleared)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

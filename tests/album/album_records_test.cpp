@@ -74,6 +74,28 @@ TEST(AlbumRecords, NotesSplitAtEveryKindOfLineBreak) {
     EXPECT_EQ(photo.Notes(), (std::vector<std::string>{"one", "two", "three", "", "five"}));
 }
 
+TEST(AlbumRecords, NotesReadWithOtherLineBreaksAreWrittenWithCrLf) {
+    const struct {
+        std::string Read, Written;
+    } cases[] = {
+        {"one\r\ntwo\rthree\n\nfive\r\n", "one\r\ntwo\r\nthree\r\n\r\nfive\r\n"},
+        {"abc", "abc\r\n"},
+        {"\n\r", "\r\n\r\n"},
+        {"as written\r\n\r\n", "as written\r\n\r\n"},
+    };
+    for (const auto& test : cases) {
+        TPhoto source;
+        std::string bytes = PhotoBytes(source);
+        const std::string head = bytes.substr(0, bytes.size() - 8);
+        bytes = head + Int64Bytes(static_cast<int64_t>(test.Read.size())) + test.Read;
+        TByteReader reader(bytes);
+        TPhoto photo;
+        ASSERT_TRUE(photo.ReadFromStream(reader));
+        EXPECT_EQ(PhotoBytes(photo), head + Int64Bytes(static_cast<int64_t>(test.Written.size())) + test.Written)
+            << test.Read;
+    }
+}
+
 TEST(AlbumRecords, SectorCounts) {
     const struct { uint32_t size; int sectors; } cases[] = {
         {0, 0}, {1, 1}, {2048, 1}, {2049, 2}, {4096, 2}, {0xFFFFFFFFu, 2097152}};

@@ -226,8 +226,8 @@ TEST_F(ExportTest, ReadingBackFindsAFileThatDiffers) {
     }
 }
 
-// A marker is outside data: lines that lead out of the folder, directly or through a link,
-// are never taken for files of the earlier export.
+// A marker is outside data: lines that lead out of the folder, directly, through a link or past
+// a NUL the system stops at, are never taken for files of the earlier export.
 TEST_F(ExportTest, AMarkerNeverLeadsOutOfTheFolder) {
     BuildTree();
     const std::string folder = Place + "/Summer 2004";
@@ -236,7 +236,8 @@ TEST_F(ExportTest, AMarkerNeverLeadsOutOfTheFolder) {
     fs::create_directory_symlink(Scratch.Path() + "/outside", folder + "/Linked");
     Scratch.Write(std::string("stick/Summer 2004/") + kExportMarker,
                   "Fotolark export\n../../outside/photo.jpg\n" + outside +
-                      "\nLinked/photo.jpg\nImages/../../../outside/photo.jpg\n");
+                      "\nLinked/photo.jpg\nImages/../../../outside/photo.jpg\n" +
+                      std::string(".fotolark-export\0/../../outside/photo.jpg\n", 42));
     TEarlierExport earlier;
     EXPECT_EQ(ExistingFolderProblem(folder, Listing, earlier), "");
     EXPECT_TRUE(earlier.Files.empty());

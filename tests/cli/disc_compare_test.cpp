@@ -21,9 +21,11 @@ TEST(CompareOptionsTest, CompareStandsAlone) {
     ASSERT_TRUE(ParseDiscOptions({"--compare", "/dev/sr0", "--base", "/photos"}, options, error)) << error;
     EXPECT_EQ(options.Compare, "/dev/sr0");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--compare", "D", "--iso", "a.iso"},
-                                                 {"--compare", "a.iso", "--drive", "E"}}) {
+                                                 {"--compare", "a.iso", "--drive", "E"},
+                                                 {"--compare", "a.iso", "--folder", "/media/stick"},
+                                                 {"--compare", "a.iso", "--zip", "albums.zip"}}) {
         EXPECT_FALSE(ParseDiscOptions(args, options, error));
-        EXPECT_EQ(error, "--compare cannot be combined with --iso, --drive or --test-write");
+        EXPECT_EQ(error, "--compare cannot be combined with --iso, --drive, --folder, --zip or --test-write");
     }
 }
 
