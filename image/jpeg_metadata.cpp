@@ -157,6 +157,27 @@ TPhotoMetadata TPhotoMetadata::FromData(const std::uint8_t* Data, std::size_t Si
     return metadata;
 }
 
+TPhotoMetadata TPhotoMetadata::FromBlocks(const std::vector<std::uint8_t>& Exif, const std::vector<std::uint8_t>& Xmp,
+                                          const std::vector<std::uint8_t>& Icc) {
+    PrepareLibrary();
+    auto parts = std::make_shared<TParts>();
+    try {
+        if (!Exif.empty()) Exiv2::ExifParser::decode(parts->Exif, Exif.data(), std::uint32_t(Exif.size()));
+    } catch (const std::exception&) {
+        parts->Exif.clear();  // damaged: left out
+    }
+    try {
+        if (!Xmp.empty() && Exiv2::XmpParser::decode(parts->Xmp, std::string(Xmp.begin(), Xmp.end())) != 0)
+            parts->Xmp.clear();
+    } catch (const std::exception&) {
+        parts->Xmp.clear();
+    }
+    parts->Icc = Icc;
+    TPhotoMetadata metadata;
+    if (!parts->Exif.empty() || !parts->Xmp.empty() || !parts->Icc.empty()) metadata.FParts = std::move(parts);
+    return metadata;
+}
+
 // A part that the library cannot write (damaged EXIF, a block too large for its marker)
 // is dropped and the rest tried again: EXIF first, as it is the part most often damaged,
 // then XMP and IPTC, and last the colour profile alone.

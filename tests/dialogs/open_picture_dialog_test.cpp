@@ -44,12 +44,15 @@ protected:
     fs::path Folder;
 };
 
-TEST_F(OpenPictureDialogTest, ShowsTheDesignedFilterTextOnce) {
+TEST_F(OpenPictureDialogTest, OffersEveryPictureFormatFirstThenJpegAlone) {
     TOpenPictureDialog dialog;
     auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
     ASSERT_TRUE(types);
-    ASSERT_EQ(types->count(), 1);
-    EXPECT_EQ(types->itemText(0), "JPEG Image File (*.jpg,.jpeg)");
+    ASSERT_EQ(types->count(), 4);
+    EXPECT_EQ(types->itemText(0), "Picture Files (*.jpg,.jpeg,.heic,.heif,.hif,.avif,.webp,.png,.tif,.tiff,.gif,.bmp)");
+    EXPECT_EQ(types->itemText(1), "JPEG Image File (*.jpg,.jpeg)");
+    EXPECT_EQ(types->itemText(2), "HEIF Image File (*.heic,.heif,.hif,.avif)");
+    EXPECT_TRUE(dialog.nameFilters().first().contains("*.HEIC")) << "upper-case names are offered too";
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
 }
 
