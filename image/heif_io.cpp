@@ -5,6 +5,7 @@
 
 #include <libheif/heif.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -53,6 +54,15 @@ TColor32 OnWhite(const std::uint8_t* rgba) {
     return BlendColor32(white, Color32(rgba[0], rgba[1], rgba[2]), rgba[3]);
 }
 
+// The format the data show; the file's extension says it where they show none.
+std::string FormatOf(const std::uint8_t* data, std::size_t size, const std::string& fileName) {
+    if (HoldsHeifData(data, size)) return HeifFormatName(data, size);
+    const std::size_t dot = fileName.find_last_of('.');
+    std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "avif" ? "AVIF" : "HEIC";
+}
+
 }  // namespace
 
 bool HoldsHeifData(const std::uint8_t* Data, std::size_t Size) {
@@ -67,7 +77,7 @@ std::string HeifFormatName(const std::uint8_t* Data, std::size_t Size) {
 
 TBitmap32 DecodeHeif(const std::uint8_t* Data, std::size_t Size, const std::string& FileName,
                      const TDecodeLimits& Limits) {
-    const std::string format = HeifFormatName(Data, Size);
+    const std::string format = FormatOf(Data, Size, FileName);
     const std::string what = "Cannot read " + format + " picture \"" + FileName + "\"";
     const heif_compression_format coding = format == "AVIF" ? heif_compression_AV1 : heif_compression_HEVC;
     if (!heif_have_decoder_for_format(coding))
