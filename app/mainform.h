@@ -98,7 +98,7 @@ public:
     // ---- actions and menu items ----
     QAction *A_FitWidth, *A_FitHeight, *A_OriginalSize, *A_FlipH, *A_FlipV, *A_RotateL,
         *A_RotateR, *A_Brightness, *A_ApplyRotation, *A_Discard, *A_ApplyCrop, *A_NewAlbum,
-        *A_CreateCD, *A_SaveAlbums, *A_Scan, *A_NewImage, *A_SaveImage, *A_Undo, *A_Redo, *A_PhotoInfo;
+        *A_CreateCD, *A_SaveAlbums, *A_Scan, *A_NewImage, *A_ImportFolder, *A_SaveImage, *A_Undo, *A_Redo, *A_PhotoInfo;
     QAction *tbExit, *tbCrop;
     QAction *FilePrefs, *FileTools, *PositionTools, *ModifyTools, *FileExit;
     QAction *HelpContents, *HelpAbout;
@@ -177,6 +177,9 @@ public:
     bool FTreeDropAccepts(const QStringList& files, QTreeWidgetItem* target, bool entering);
     void FTreeDropDrop(const QStringList& files, QTreeWidgetItem* target);
     void PhotoMoveClick(int tag);
+
+    // ---- a whole folder coming in (mainform_folder.cpp) ----
+    void ImportFolderClick();
     QString StatusText(int panel) const;
 
     // The tool bar area's context menu: the program's own Toolbars items.
@@ -257,6 +260,8 @@ private:
     TBitmap32 LoadDuplicateCopy(const std::string& dropped, const std::string& copy);
     void WarnIfManyFiles(const QStringList& files);
     TAlbumNode* AlbumNodeAt(int index) const;
+    std::vector<std::string> PhotoFilesInTree() const;
+    TAlbumNode* ImportTargetAlbum(const std::string& folder);
 
     std::unique_ptr<TPrompts> FPrompts;
     std::unique_ptr<TMCDBurner> FBurner;
