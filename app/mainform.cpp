@@ -169,6 +169,7 @@ void TMainForm::UpdateActions() {
     A_SaveAlbums->setEnabled(ready && treeFilled);
     A_SaveImage->setEnabled(ready && FModified);
     UpdateHistoryActions();
+    UpdateStartText();
 }
 
 int TMainForm::AskUser(const QString& caption, const QString& text, TAskButtons buttons) {

@@ -94,6 +94,7 @@ public:
     QLabel* FStatusPanels[4] = {};
     TUpDown* udRotate = nullptr;
     QLabel* lblRotation = nullptr;  // the angle udRotate stands for, in degrees
+    QLabel* lblStartText = nullptr;  // the ways in, over the empty view (mainform_start.cpp)
 
     // ---- actions and menu items ----
     QAction *A_FitWidth, *A_FitHeight, *A_OriginalSize, *A_FlipH, *A_FlipV, *A_RotateL,
@@ -201,6 +202,8 @@ private:
     void CreatePanels();
     void CreateStatusBar();
     void CreatePopupMenus();
+    void CreateStartText();
+    void UpdateStartText();
 
     // start-up and exit (mainform.cpp)
     void FormCreate();

@@ -331,6 +331,7 @@ void TMainForm::CreatePanels() {
     FAlbumTree->FilesDropped = [this](const QStringList& files, QTreeWidgetItem* target) { FTreeDropDrop(files, target); };
     FImgView->viewport()->setAcceptDrops(true);
     FImgView->viewport()->installEventFilter(this);
+    CreateStartText();
     connect(FAlbumTree, &QTreeWidget::itemClicked, this, &TMainForm::FAlbumTreeClick);
     connect(FAlbumTree, &QTreeWidget::itemDoubleClicked, this, &TMainForm::TreeEditClick);
     FAlbumTree->LabelEdited = [this](QTreeWidgetItem* node) { FAlbumTreeEdited(node); };
