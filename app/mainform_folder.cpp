@@ -41,6 +41,7 @@ void TMainForm::ImportFolderClick() {
     const std::string folder = fs::path(chosen.toStdString()).lexically_normal().string();
     const std::string trimmed = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
     TAlbumNode* album = ImportTargetAlbum(trimmed);
+    UpdateActions();  // a new album is there from the start
 
     TContentIndex index(FAlbumDir);
     TFolderImport import({FImageDir, FThumbDir, TPrefs().Quality}, index, index.KnownContents(FImageDir, PhotoFilesInTree()));
@@ -57,5 +58,8 @@ void TMainForm::ImportFolderClick() {
     SelectNode(album);
     FAlbumTreeClick();
     UpdateActions();
-    FPrompts->ShowInformation(this, "Import Folder", QString::fromStdString(ImportSummaryText(summary)));
+    FPrompts->ShowInformation(this, "Import Folder",
+                              "Pictures from " + QString::fromStdString(trimmed) + " into the album \"" +
+                                  ToDisplay(album->Album().Title) + "\":\n\n" +
+                                  QString::fromStdString(ImportSummaryText(summary)));
 }

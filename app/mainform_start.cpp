@@ -25,8 +25,10 @@ void TMainForm::CreateStartText() {
     lblStartText->setTextFormat(Qt::RichText);
     lblStartText->setWordWrap(true);
     lblStartText->setMaximumWidth(460);
-    lblStartText->setAutoFillBackground(true);
     lblStartText->setMargin(16);
+    // A light card on the grey view, so that the text reads well.
+    lblStartText->setStyleSheet("QLabel#lblStartText { background: palette(base); color: palette(text);"
+                                " border: 1px solid palette(mid); border-radius: 6px; }");
     lblStartText->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(lblStartText, &QLabel::linkActivated, this, [this](const QString& link) {
         if (link == "folder") A_ImportFolder->trigger();

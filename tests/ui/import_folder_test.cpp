@@ -41,13 +41,14 @@ TEST_F(ImportFolderTest, WithNoAlbumSelectedANewAlbumIsNamedAfterTheFolderAndASe
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(fs::exists(Folders.ThumbDir + AsPhotoNode(holiday->child(i))->Photo().FileName));
     ASSERT_EQ(Prompts->Informations, QStringList{"Import Folder"});
-    EXPECT_TRUE(Prompts->InformationTexts[0].startsWith("Added: 3\nAlready in albums: 0\nUnreadable: 0"))
+    EXPECT_TRUE(Prompts->InformationTexts[0].startsWith("Pictures from " + Prompts->FolderToImport +
+                                                        " into the album \"Holiday 2024\":\n\nAdded: 3\nAlready in albums: 0\nUnreadable: 0"))
         << Prompts->InformationTexts[0].toStdString();
 
     // Again, into the album now selected: every picture is already there.
     window.ImportFolderClick();
     EXPECT_EQ(Captions(holiday).size(), 3);
-    EXPECT_TRUE(Prompts->InformationTexts[1].startsWith("Added: 0\nAlready in albums: 3"))
+    EXPECT_TRUE(Prompts->InformationTexts[1].contains("\n\nAdded: 0\nAlready in albums: 3"))
         << Prompts->InformationTexts[1].toStdString();
 
     // Saved and read again by a new window: still known, still nothing added.
@@ -58,7 +59,7 @@ TEST_F(ImportFolderTest, WithNoAlbumSelectedANewAlbumIsNamedAfterTheFolderAndASe
     again.SelectNode(again.FAlbumTree->topLevelItem(0));
     again.ImportFolderClick();
     EXPECT_EQ(again.FAlbumTree->topLevelItem(0)->childCount(), 1);
-    EXPECT_TRUE(Prompts->InformationTexts[0].startsWith("Added: 0\nAlready in albums: 3"));
+    EXPECT_TRUE(Prompts->InformationTexts[0].contains("into the album \"Trip\":\n\nAdded: 0\nAlready in albums: 3"));
 }
 
 TEST_F(ImportFolderTest, ACancelledImportKeepsThePhotosAddedUntilThenAndTheAlbumsStaySound) {
