@@ -1,19 +1,25 @@
 #include "folder_import.h"
 
 #include "file_io.h"
+#include "jpeg_io.h"
 #include "file_names.h"
 #include "photo_facts.h"
 #include "photo_writer.h"
 #include "picture_file.h"
 #include "prefs.h"
+#include "safe_file.h"
 #include "source_metadata.h"
 #include "thumbnailer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +71,29 @@ std::string CaptionOf(const std::string& source) {
 void RemoveQuietly(const std::string& file) {
     std::error_code ignored;
     fs::remove(file, ignored);
+}
+
+// A new file, written whole without a flush of its own: an import writes hundreds of them
+// and flushes the file system once at its end (FlushFolders). It is made exclusively (a
+// planted link is never followed); a stale file of that name, such as the thumbnail of a
+// photo removed long ago, is replaced.
+void WriteNewFile(const std::string& file, const std::vector<std::uint8_t>& data) {
+    ::unlink(file.c_str());
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool written = fd >= 0 && WriteAll(fd, data.data(), data.size());
+    const int error = errno;
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    if (!written) throw std::runtime_error("Cannot write " + file + ": " + std::strerror(error));
+}
+
+// What the import wrote, made durable in one go.
+void FlushFolders(const TImportPlace& place) {
+    for (const std::string& folder : {place.ImageDir, place.ThumbDir}) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        (void)::syncfs(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -126,6 +155,7 @@ TImportSummary TFolderImport::Run(const std::string& Folder, TImportControl& con
             summary.Unreadable.emplace_back(source, error.what());
         }
     }
+    FlushFolders(FPlace);
     if (!summary.Cancelled) control.Report(total, total, {});
     return summary;
 }
@@ -147,9 +177,13 @@ std::unique_ptr<TPhoto> TFolderImport::ImportOne(const std::string& source, cons
         const std::vector<std::uint8_t> jpeg = copy ? std::vector<std::uint8_t>()
                                                     : EncodePhotoJpeg(picture, FPlace.Quality, bytes, std::nullopt);
         const std::vector<std::uint8_t>& written = copy ? bytes : jpeg;
-        ReplaceFile(image, written.data(), written.size());
+        WriteNewFile(image, written);
+        TBitmap32 thumbnail;
+        if (!AlbumThumbnailer().MakeThumbnail(picture, thumbnail)) throw std::runtime_error("The picture has no pixels.");
+        const std::vector<std::uint8_t> thumbJpeg = EncodeJpeg(thumbnail, kThumbnailQuality);
+        WriteNewFile(thumb, thumbJpeg);
         photo->ImageSize = static_cast<int32_t>(written.size());
-        photo->ThumbSize = static_cast<int32_t>(WriteThumbnailFile(picture, thumb));
+        photo->ThumbSize = static_cast<int32_t>(thumbJpeg.size());
     } catch (...) {
         RemoveQuietly(image);
         RemoveQuietly(thumb);

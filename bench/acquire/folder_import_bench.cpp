@@ -214,9 +214,9 @@ void BM_HeicAdded(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_CopyFolderWithCp)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CopyFolderWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ThumbnailOfOnePhoto)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ImportFolder)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ImportFolder)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ProgressDialogRepaints)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HeicDecodePlusJpegEncode)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_HeicAdded)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
