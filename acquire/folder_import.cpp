@@ -126,12 +126,13 @@ std::vector<std::string> PicturesUnder(const std::string& Folder) {
     return files;
 }
 
-TFolderImport::TFolderImport(TImportPlace place, TContentIndex& index, std::set<TContentHash> known)
-    : FPlace(std::move(place)), FIndex(index), FKnown(std::move(known)) {}
+TFolderImport::TFolderImport(TImportPlace place, TContentIndex& index, std::vector<std::string> photoFiles)
+    : FPlace(std::move(place)), FIndex(index), FPhotoFiles(std::move(photoFiles)) {}
 
 TImportSummary TFolderImport::Run(const std::string& Folder, TImportControl& control) {
     TImportSummary summary;
     control.Report(0, 0, {});
+    std::set<TContentHash> known = FIndex.KnownContents(FPlace.ImageDir, FPhotoFiles);
     const std::vector<std::string> files = PicturesUnder(Folder);
     const int total = int(files.size());
     for (int i = 0; i < total; ++i) {
@@ -144,11 +145,11 @@ TImportSummary TFolderImport::Run(const std::string& Folder, TImportControl& con
         try {
             const std::vector<std::uint8_t> bytes = ReadWholeFile(source);
             const TContentHash hash = HashOfBytes(bytes.data(), bytes.size());
-            if (FKnown.count(hash)) {
+            if (known.count(hash)) {
                 summary.AlreadyInAlbums.push_back(source);
             } else {
                 control.Deliver(ImportOne(source, bytes, hash));
-                FKnown.insert(hash);
+                known.insert(hash);
                 summary.Added.push_back(source);
             }
         } catch (const std::exception& error) {

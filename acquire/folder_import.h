@@ -33,9 +33,10 @@ struct TImportPlace {
 
 class TFolderImport {
 public:
-    // `known` holds the contents already in albums (TContentIndex::KnownContents); each photo
-    // made is recorded in `index`, which the caller saves.
-    TFolderImport(TImportPlace place, TContentIndex& index, std::set<TContentHash> known);
+    // `photoFiles` are the stored file names of every photo in the albums: their contents (from
+    // `index`, or read once on the importing thread) are skipped. Each photo made is recorded
+    // in `index`, which the caller saves.
+    TFolderImport(TImportPlace place, TContentIndex& index, std::vector<std::string> photoFiles);
 
     // Imports the pictures of Folder, reporting to and delivering through `control`, and
     // stopping after the current picture once it is cancelled. Everything delivered is whole.
@@ -48,5 +49,5 @@ private:
 
     TImportPlace FPlace;
     TContentIndex& FIndex;
-    std::set<TContentHash> FKnown;
+    std::vector<std::string> FPhotoFiles;
 };

@@ -47,8 +47,7 @@ int RunCommandLineImport(const std::string& folder, const std::string& albumTitl
     }
 
     TContentIndex index(folders.AlbumDir);
-    TFolderImport import({folders.ImageDir, folders.ThumbDir, TPrefs().Quality}, index,
-                         index.KnownContents(folders.ImageDir, photoFiles));
+    TFolderImport import({folders.ImageDir, folders.ThumbDir, TPrefs().Quality}, index, photoFiles);
     TImportControl control;
     const TImportSummary summary = import.Run(folder, control);
     for (auto& photo : control.TakePhotos()) album->AddPhoto(photo.release());

@@ -44,7 +44,7 @@ void TMainForm::ImportFolderClick() {
     UpdateActions();  // a new album is there from the start
 
     TContentIndex index(FAlbumDir);
-    TFolderImport import({FImageDir, FThumbDir, TPrefs().Quality}, index, index.KnownContents(FImageDir, PhotoFilesInTree()));
+    TFolderImport import({FImageDir, FThumbDir, TPrefs().Quality}, index, PhotoFilesInTree());
     const TImportSummary summary = FPrompts->RunImport(
         this, QString::fromStdString(trimmed), [&](TImportControl& control) { return import.Run(trimmed, control); },
         [&](std::unique_ptr<TPhoto> photo) {

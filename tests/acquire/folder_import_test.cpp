@@ -58,7 +58,7 @@ protected:
         TContentIndex index(Store.Path().string());
         std::vector<std::string> stored;
         for (const auto& photo : photos) stored.push_back(photo->FileName);
-        TFolderImport import(Place, index, index.KnownContents(Place.ImageDir, stored));
+        TFolderImport import(Place, index, stored);
         TImportSummary summary = import.Run(Camera.Path().string(), control);
         for (auto& photo : control.TakePhotos()) photos.push_back(std::move(photo));
         EXPECT_TRUE(index.Save());
