@@ -45,6 +45,10 @@ bool TNamesInFolder::IsTaken(const std::string& name) const {
     return FFolded.count(Folded(name)) != 0;
 }
 
+void TNamesInFolder::Take(const std::string& name) {
+    FFolded.insert(Folded(name));
+}
+
 std::string StoredFileName(const std::string& storedName) {
     const std::string name = FileNamePart(storedName);
     const bool damaged = name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos;

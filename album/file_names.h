@@ -20,6 +20,8 @@ class TNamesInFolder {
 public:
     explicit TNamesInFolder(const std::string& folder);
     bool IsTaken(const std::string& name) const;
+    // Counts `name` as taken from now on (a file just made there).
+    void Take(const std::string& name);
 
 private:
     std::unordered_set<std::string> FFolded;  // ASCII letters upper-cased, as the disc compares

@@ -169,10 +169,12 @@ void TMainForm::UpdateActions() {
     tbCrop->setEnabled(imageShown);
     // New albums, scanning and opening files need no image and no album: always enabled.
     for (QAction* action : {A_NewAlbum, A_Scan, A_NewImage}) action->setEnabled(true);
+    A_ImportFolder->setEnabled(ready);
     A_CreateCD->setEnabled(ready && treeFilled);
     A_SaveAlbums->setEnabled(ready && treeFilled);
     A_SaveImage->setEnabled(ready && FModified);
     UpdateHistoryActions();
+    UpdateStartText();
 }
 
 int TMainForm::AskUser(const QString& caption, const QString& text, TAskButtons buttons) {

@@ -106,11 +106,13 @@ public:
     QLabel* lblRotation = nullptr;  // the angle udRotate stands for, in degrees
     TFindField* edFind = nullptr;
     QLabel* lblFindCount = nullptr;  // how many photos the search found
+    QLabel* lblStartText = nullptr;  // the ways in, over the empty view (mainform_start.cpp)
 
     // ---- actions and menu items ----
     QAction *A_FitWidth, *A_FitHeight, *A_OriginalSize, *A_FlipH, *A_FlipV, *A_RotateL,
         *A_RotateR, *A_Brightness, *A_ApplyRotation, *A_Discard, *A_ApplyCrop, *A_NewAlbum,
-        *A_CreateCD, *A_SaveAlbums, *A_Scan, *A_NewImage, *A_SaveImage, *A_Undo, *A_Redo, *A_PhotoInfo, *A_Find;
+        *A_CreateCD, *A_SaveAlbums, *A_Scan, *A_NewImage, *A_ImportFolder, *A_SaveImage, *A_Undo, *A_Redo, *A_PhotoInfo,
+        *A_Find;
     QAction *tbExit, *tbCrop;
     QAction *FilePrefs, *FileTools, *PositionTools, *ModifyTools, *FileExit;
     QAction *HelpContents, *HelpAbout;
@@ -193,6 +195,9 @@ public:
     bool FTreeDropAccepts(const QStringList& files, QTreeWidgetItem* target, bool entering);
     void FTreeDropDrop(const QStringList& files, QTreeWidgetItem* target);
     void PhotoMoveClick(int tag);
+
+    // ---- a whole folder coming in (mainform_folder.cpp) ----
+    void ImportFolderClick();
     QString StatusText(int panel) const;
 
     // The tool bar area's context menu: the program's own Toolbars items.
@@ -214,6 +219,8 @@ private:
     void CreatePanels();
     void CreateStatusBar();
     void CreatePopupMenus();
+    void CreateStartText();
+    void UpdateStartText();
 
     // start-up and exit (mainform.cpp)
     void FormCreate();
@@ -279,6 +286,8 @@ private:
     void KeepFoundHidden(QTreeWidgetItem* node);
     void ReadDatesTaken();
     std::string_view DateTakenOf(const TPhoto& photo) const;
+    std::vector<std::string> PhotoFilesInTree() const;
+    TAlbumNode* ImportTargetAlbum(const std::string& folder);
 
     std::unique_ptr<TPrompts> FPrompts;
     std::unique_ptr<TMCDBurner> FBurner;

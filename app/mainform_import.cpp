@@ -9,7 +9,6 @@
 #include "safe_file.h"
 
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 
 #include <algorithm>
@@ -20,10 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Only JPEG files are taken, judged by the first file's extension in any letter case.
-bool IsJpegName(const QString& path) {
-    const QString suffix = QStringLiteral(".") + QFileInfo(path).suffix().toUpper();
-    return !QFileInfo(path).suffix().isEmpty() && (suffix == ".JPG" || suffix == ".JPEG");
+// Picture files are taken (JPEG, HEIF/AVIF, WebP, PNG, TIFF, GIF, BMP), judged by the first
+// file's extension in any letter case. Other formats are converted to JPEG when added.
+bool IsPictureName(const QString& path) {
+    return HasPictureFileExtension(path.toStdString());
 }
 
 // Removes a copy made in the image folder for a picture that did not become a photo.
@@ -81,7 +80,7 @@ void TMainForm::WarnIfManyFiles(const QStringList& files) {
 // ---- the image view as a drop target ----
 
 bool TMainForm::FImgViewDropAccepts(const QStringList& files) {
-    if (files.isEmpty() || !IsJpegName(files.first())) return false;
+    if (files.isEmpty() || !IsPictureName(files.first())) return false;
     BringToFront();
     return true;
 }
@@ -90,7 +89,7 @@ void TMainForm::FImgViewDropDrop(const QStringList& files) {
     if (files.isEmpty()) return;
     WarnIfManyFiles(files);
     const std::string path = files.first().toStdString();
-    if (!IsJpegName(files.first())) {
+    if (!IsPictureName(files.first())) {
         BringToFront();
         return;
     }
@@ -138,7 +137,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 // ---- the album tree as a drop target ----
 
 bool TMainForm::FTreeDropAccepts(const QStringList& files, QTreeWidgetItem* target, bool entering) {
-    if (files.isEmpty() || !IsJpegName(files.first())) return false;
+    if (files.isEmpty() || !IsPictureName(files.first())) return false;
     if (entering) return FAlbumTree->topLevelItemCount() > 0;
     BringToFront();
     // The album that will receive the photo is highlighted while dragging.

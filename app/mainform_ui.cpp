@@ -68,6 +68,7 @@ void TMainForm::CreateActions() {
     A_SaveAlbums = MakeAction(this, "A_SaveAlbums", "&Save Albums", "Save|Save all albums", ThemeIcon("document-save", "save"));
     A_Scan = MakeAction(this, "A_Scan", "&Scan", "Scan|Scan a photo or slide", ThemeIcon("scanner", "scan"));
     A_NewImage = MakeAction(this, "A_NewImage", "&Open Image...", "Open Image|Load an image from disk", ThemeIcon("document-open", "open_image"));
+    A_ImportFolder = MakeAction(this, "A_ImportFolder", "&Import Folder...", "Import Folder|Add every picture of a folder and its sub-folders to an album", ThemeIcon("folder-download", "open_image"));
     A_SaveImage = MakeAction(this, "A_SaveImage", "&Save Changed Image", "Save Image|Save changes to displayed image", ThemeIcon("document-save-as", "save_image"));
     // Their hints name the step they would take (see UpdateHistoryActions).
     A_Undo = MakeAction(this, "A_Undo", "&Undo", "Undo", ThemeIcon("edit-undo", "undo"));
@@ -103,6 +104,7 @@ void TMainForm::CreateActions() {
     connect(A_SaveImage, &QAction::triggered, this, [this] { CommitImage(true); });
     connect(A_NewImage, &QAction::triggered, this, &TMainForm::tbNewImageClick);
     connect(A_Scan, &QAction::triggered, this, &TMainForm::ScanItemClick);
+    connect(A_ImportFolder, &QAction::triggered, this, &TMainForm::ImportFolderClick);
     connect(tbCrop, &QAction::triggered, this, &TMainForm::tbCropClick);
     connect(A_CreateCD, &QAction::triggered, this, &TMainForm::CreateCD);
     connect(A_Undo, &QAction::triggered, this, &TMainForm::UndoEdit);
@@ -120,6 +122,7 @@ void TMainForm::CreateMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     AddMenuItem(file, "FileNewAlbum", A_NewAlbum);
     AddMenuItem(file, "FileSaveAlbums", A_SaveAlbums);
+    AddMenuItem(file, "FileImportFolder", A_ImportFolder);
     file->addSeparator();
     FilePrefs = file->addAction("&Preferences...");
     FilePrefs->setObjectName("FilePrefs");
@@ -350,6 +353,7 @@ void TMainForm::CreatePanels() {
     FAlbumTree->FilesDropped = [this](const QStringList& files, QTreeWidgetItem* target) { FTreeDropDrop(files, target); };
     FImgView->viewport()->setAcceptDrops(true);
     FImgView->viewport()->installEventFilter(this);
+    CreateStartText();
     connect(FAlbumTree, &QTreeWidget::itemClicked, this, &TMainForm::FAlbumTreeClick);
     connect(FAlbumTree, &QTreeWidget::itemDoubleClicked, this, &TMainForm::TreeEditClick);
     FAlbumTree->LabelEdited = [this](QTreeWidgetItem* node) { FAlbumTreeEdited(node); };

@@ -5,6 +5,7 @@
 #include "del_album_form.h"
 #include "del_photo_form.h"
 #include "img_modify_form.h"
+#include "import_progress_form.h"
 #include "open_picture_dialog.h"
 #include "photo_form.h"
 #include "photo_info_form.h"
@@ -13,6 +14,7 @@
 #include "used_image_form.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 int TDialogPrompts::AskUser(QWidget* parent, const QString& caption, const QString& text,
@@ -69,6 +71,16 @@ bool TDialogPrompts::RemoveAlbum(QWidget* parent, const std::string& title, bool
 
 QString TDialogPrompts::OpenImageFile(QWidget* parent) {
     return TOpenPictureDialog::Execute(parent);
+}
+
+QString TDialogPrompts::ChooseImportFolder(QWidget* parent) {
+    return QFileDialog::getExistingDirectory(parent, "Import Folder");
+}
+
+TImportSummary TDialogPrompts::RunImport(QWidget* parent, const QString& folder,
+                                         const std::function<TImportSummary(TImportControl&)>& work,
+                                         const std::function<void(std::unique_ptr<TPhoto>)>& take) {
+    return TImportProgressForm::Execute(parent, folder, work, take);
 }
 
 std::optional<TBitmap32> TDialogPrompts::ScanPage(QWidget* parent, TAcquireImage& scanner, TScanSourceList& sources) {

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "bitmap32.h"
+#include "folder_import.h"
 #include "tone.h"
 
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +62,13 @@ public:
     virtual bool RemoveAlbum(QWidget* parent, const std::string& title, bool& eraseFiles) = 0;
     // The picture open dialog; an empty path when cancelled.
     virtual QString OpenImageFile(QWidget* parent) = 0;
+    // The folder browser of "Import Folder..."; an empty path when cancelled.
+    virtual QString ChooseImportFolder(QWidget* parent) = 0;
+    // Runs `work` with the "Import Folder" progress dialog (cancel at any moment) and returns
+    // its summary; each photo made is given to `take` on the window's thread.
+    virtual TImportSummary RunImport(QWidget* parent, const QString& folder,
+                                     const std::function<TImportSummary(TImportControl&)>& work,
+                                     const std::function<void(std::unique_ptr<TPhoto>)>& take) = 0;
     // One page from the chosen scanner through its scan dialog; nothing when cancelled or failed.
     virtual std::optional<TBitmap32> ScanPage(QWidget* parent, TAcquireImage& scanner, TScanSourceList& sources) = 0;
     // "Fotolark Application Settings"; true when the user confirmed (the settings are saved).
@@ -86,6 +96,10 @@ public:
                      const std::string& imageDir, bool& eraseFiles) override;
     bool RemoveAlbum(QWidget* parent, const std::string& title, bool& eraseFiles) override;
     QString OpenImageFile(QWidget* parent) override;
+    QString ChooseImportFolder(QWidget* parent) override;
+    TImportSummary RunImport(QWidget* parent, const QString& folder,
+                             const std::function<TImportSummary(TImportControl&)>& work,
+                             const std::function<void(std::unique_ptr<TPhoto>)>& take) override;
     std::optional<TBitmap32> ScanPage(QWidget* parent, TAcquireImage& scanner, TScanSourceList& sources) override;
     bool EditPreferences(QWidget* parent, const std::vector<TCDWriterChoice>& writers,
                          TScanSourceList& sources) override;

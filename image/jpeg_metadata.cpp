@@ -116,6 +116,14 @@ std::vector<std::uint8_t> WriteInto(const std::vector<std::uint8_t>& jpeg, const
     return written;
 }
 
+// The library's readers of movie containers can run for minutes over a few damaged bytes;
+// and no picture we read is one (HEIF metadata comes through libheif).
+// The numbers are the library's ImageType values (bmff 19, riff 20, mkv 21, qtime 22, asf 24),
+// whose own headers do not build on their own in this version.
+bool IsMovieType(int type) {
+    return type == 19 || type == 20 || type == 21 || type == 22 || type == 24;
+}
+
 std::unique_ptr<Exiv2::Image> ReadImageMetadata(const std::uint8_t* data, std::size_t size) {
     std::unique_ptr<Exiv2::Image> image = OpenImage(data, size);
     image->readMetadata();
@@ -130,7 +138,9 @@ TPhotoMetadata TPhotoMetadata::FromData(const std::uint8_t* Data, std::size_t Si
     PrepareLibrary();
     try {
         std::unique_ptr<Exiv2::Image> image;
-        if (Exiv2::ImageFactory::getType(Data, long(Size)) != Exiv2::ImageType::jpeg) {
+        const int type = Exiv2::ImageFactory::getType(Data, long(Size));
+        if (IsMovieType(type)) return metadata;
+        if (type != Exiv2::ImageType::jpeg) {
             image = ReadImageMetadata(Data, Size);
         } else {
             try {
@@ -154,6 +164,27 @@ TPhotoMetadata TPhotoMetadata::FromData(const std::uint8_t* Data, std::size_t Si
     } catch (const std::exception&) {
         // unreadable or unknown to the library: no metadata
     }
+    return metadata;
+}
+
+TPhotoMetadata TPhotoMetadata::FromBlocks(const std::vector<std::uint8_t>& Exif, const std::vector<std::uint8_t>& Xmp,
+                                          const std::vector<std::uint8_t>& Icc) {
+    PrepareLibrary();
+    auto parts = std::make_shared<TParts>();
+    try {
+        if (!Exif.empty()) Exiv2::ExifParser::decode(parts->Exif, Exif.data(), std::uint32_t(Exif.size()));
+    } catch (const std::exception&) {
+        parts->Exif.clear();  // damaged: left out
+    }
+    try {
+        if (!Xmp.empty() && Exiv2::XmpParser::decode(parts->Xmp, std::string(Xmp.begin(), Xmp.end())) != 0)
+            parts->Xmp.clear();
+    } catch (const std::exception&) {
+        parts->Xmp.clear();
+    }
+    parts->Icc = Icc;
+    TPhotoMetadata metadata;
+    if (!parts->Exif.empty() || !parts->Xmp.empty() || !parts->Icc.empty()) metadata.FParts = std::move(parts);
     return metadata;
 }
 

@@ -22,6 +22,11 @@ public:
     // JPEG the header is enough (the start of the file up to its image data).
     static TPhotoMetadata FromData(const std::uint8_t* Data, std::size_t Size);
 
+    // Metadata given as loose blocks, as other containers than JPEG store them: EXIF as a TIFF
+    // structure, an XMP packet, an ICC profile (each may be empty).
+    static TPhotoMetadata FromBlocks(const std::vector<std::uint8_t>& Exif, const std::vector<std::uint8_t>& Xmp,
+                                     const std::vector<std::uint8_t>& Icc);
+
     bool Empty() const { return FParts == nullptr; }
 
     // Jpeg (a complete JPEG file) with this metadata in place of its own, corrected for

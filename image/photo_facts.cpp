@@ -3,6 +3,7 @@
 #include "file_io.h"
 #include "jpeg_io.h"
 #include "metadata_parts.h"
+#include "source_metadata.h"
 
 #include <cctype>
 #include <charconv>
@@ -118,7 +119,7 @@ TPhotoInfo ReadPhotoInfo(const std::string& FileName) {
         return info;
     }
     info.FileSize = data.size();
-    const TPhotoMetadata metadata = TPhotoMetadata::FromData(data.data(), data.size());
+    const TPhotoMetadata metadata = SourceMetadata(data.data(), data.size());
     info.Facts = PhotoFactsOf(metadata);
     try {
         const TPixelSize size = JpegPixelSize(data.data(), data.size());

@@ -4,6 +4,7 @@
 #include "jpeg_io.h"
 #include "jpeg_metadata.h"
 #include "lossless_transform.h"
+#include "source_metadata.h"
 
 #include <exception>
 
@@ -13,7 +14,7 @@ std::vector<std::uint8_t> EncodePhotoJpeg(const TBitmap32& Bitmap, int Quality, 
     if (Turns && !Source.empty())
         turned = TurnJpegLosslessly(Source.data(), Source.size(), *Turns, Bitmap.Width(), Bitmap.Height());
     std::vector<std::uint8_t> jpeg = turned ? std::move(*turned) : EncodeJpeg(Bitmap, Quality);
-    return TPhotoMetadata::FromData(Source.data(), Source.size()).AddTo(std::move(jpeg), Bitmap.Width(), Bitmap.Height());
+    return SourceMetadata(Source.data(), Source.size()).AddTo(std::move(jpeg), Bitmap.Width(), Bitmap.Height());
 }
 
 std::uint64_t WritePhotoJpeg(const TBitmap32& Bitmap, const std::string& Target, int Quality,

@@ -1,5 +1,6 @@
 #include "picture_file.h"
 
+#include "heif_io.h"
 #include "image_error.h"
 #include "jpeg_io.h"
 
@@ -39,15 +40,26 @@ std::string ExtensionByContent(const std::string& fileName)
         const char* Extension;
     };
     static const TSignature signatures[] = {
-        {"\xFF\xD8\xFF", 3, "jpg"}, {"BM", 2, "bmp"}, {"\0\0\1\0", 4, "ico"}};
-    std::array<char, 4> head{};
+        {"\xFF\xD8\xFF", 3, "jpg"}, {"BM", 2, "bmp"},        {"\0\0\1\0", 4, "ico"},
+        {"\x89PNG", 4, "png"},     {"GIF8", 4, "gif"},      {"II*\0", 4, "tif"},
+        {"MM\0*", 4, "tif"}};
+    std::array<std::uint8_t, 32> head{};
     std::ifstream file(fileName, std::ios::binary);
-    file.read(head.data(), head.size());
+    file.read(reinterpret_cast<char*>(head.data()), head.size());
     const auto got = std::size_t(file.gcount());
     for (const TSignature& signature : signatures)
         if (got >= signature.Size && std::memcmp(head.data(), signature.Bytes, signature.Size) == 0)
             return signature.Extension;
+    if (got >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "WEBP", 4) == 0)
+        return "webp";
+    if (HoldsHeifData(head.data(), got))
+        return HeifFormatName(head.data(), got) == "AVIF" ? "avif" : "heic";
     return {};
+}
+
+bool IsHeifExtension(const std::string& key)
+{
+    return key == "heic" || key == "heif" || key == "hif" || key == "avif";
 }
 
 struct TLoaderRegistry {
@@ -66,6 +78,8 @@ TPictureLoader FindLoader(const std::string& extension)
     const std::string key = LowerAscii(extension);
     if (key == "jpg" || key == "jpeg")
         return [](const std::string& fileName) { return ReadJpegFile(fileName); };
+    if (IsHeifExtension(key))
+        return [](const std::string& fileName) { return ReadHeifFile(fileName); };
     TLoaderRegistry& registry = Registry();
     const std::lock_guard<std::mutex> guard(registry.lock);
     const auto found = registry.loaders.find(key);
@@ -79,6 +93,20 @@ void RegisterPictureLoader(const std::string& Extension, TPictureLoader Loader)
     TLoaderRegistry& registry = Registry();
     const std::lock_guard<std::mutex> guard(registry.lock);
     registry.loaders[LowerAscii(Extension)] = std::move(Loader);
+}
+
+const std::vector<std::string>& PictureFileExtensions()
+{
+    static const std::vector<std::string> extensions = {"jpg", "jpeg", "heic", "heif", "hif", "avif", "webp",
+                                                        "png", "tif", "tiff", "gif", "bmp"};
+    return extensions;
+}
+
+bool HasPictureFileExtension(const std::string& FileName)
+{
+    const std::string extension = LowerAscii(ExtensionOf(FileName));
+    const auto& known = PictureFileExtensions();
+    return std::find(known.begin(), known.end(), extension) != known.end();
 }
 
 bool HoldsJpegData(const std::string& FileName)

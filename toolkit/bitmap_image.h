@@ -5,5 +5,6 @@
 
 #include <QImage>
 
-// An opaque bitmap (alpha 255 everywhere) of `image`, whatever its format.
+// An opaque bitmap (alpha 255 everywhere) of `image`, whatever its format; transparent parts
+// are laid on white.
 TBitmap32 BitmapFromImage(const QImage& image);

@@ -12,6 +12,17 @@ namespace {
 
 constexpr QSize kPreviewBox(200, 200);
 
+// "Caption (*.a,.b) (*.a *.b *.A *.B)" for the given extensions.
+QString Filter(const QString& caption, const QStringList& extensions) {
+    QStringList shown, patterns;
+    for (const QString& extension : extensions) {
+        shown << (shown.isEmpty() ? "*." : ".") + extension;
+        patterns << "*." + extension;
+    }
+    for (const QString& extension : extensions) patterns << "*." + extension.toUpper();
+    return caption + " (" + shown.join(',') + ") (" + patterns.join(' ') + ")";
+}
+
 } // namespace
 
 TPicturePreview::TPicturePreview(QWidget* parent)
@@ -70,12 +81,20 @@ QString TPicturePreview::SizeText() const {
     return FSize->text();
 }
 
+QStringList OpenPictureFilters() {
+    QStringList all;
+    for (const std::string& extension : PictureFileExtensions()) all << QString::fromStdString(extension);
+    return {Filter("Picture Files", all), Filter("JPEG Image File", {"jpg", "jpeg"}),
+            Filter("HEIF Image File", {"heic", "heif", "hif", "avif"}),
+            Filter("Other Image Files", {"webp", "png", "tif", "tiff", "gif", "bmp"})};
+}
+
 TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : QFileDialog(parent), FPreview(new TPicturePreview) {
     setOption(QFileDialog::DontUseNativeDialog);  // the preview pane lives in Qt's own dialog
     setOption(QFileDialog::HideNameFilterDetails);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setNameFilter(kOpenPictureFilter);
+    setNameFilters(OpenPictureFilters());
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(FPreview, 0, grid->columnCount(), grid->rowCount(), 1);
     connect(this, &QFileDialog::currentChanged, FPreview, &TPicturePreview::ShowFile);

@@ -1,4 +1,5 @@
-// The picture open dialog: Qt's file dialog offering JPEG files, with a preview pane beside it
+// The picture open dialog: Qt's file dialog offering picture files (JPEG, HEIF/AVIF, WebP,
+// PNG, TIFF, GIF, BMP), with a preview pane beside it
 // that shows the chosen picture scaled into the pane. Pictures are decoded on a worker thread,
 // so that browsing a folder of large photos stays instant.
 #pragma once
@@ -14,8 +15,9 @@
 class QLabel;
 class TFitImage;
 
-// The filter as the dialog shows it, followed by the patterns it applies (hidden).
-inline constexpr const char* kOpenPictureFilter = "JPEG Image File (*.jpg,.jpeg) (*.jpg *.jpeg *.JPG *.JPEG)";
+// The filters as the dialog shows them, each followed by the patterns it applies (hidden):
+// every picture file first, then JPEG alone, HEIF alone and the other formats.
+QStringList OpenPictureFilters();
 
 class TPicturePreview : public QWidget {
     Q_OBJECT

@@ -5,7 +5,9 @@
 #include "dialog_test_support.h"
 #include "fit_image.h"
 #include "hang_guard.h"
+#include "heif_samples.h"
 #include "jpeg_io.h"
+#include "test_pictures.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -44,12 +46,15 @@ protected:
     fs::path Folder;
 };
 
-TEST_F(OpenPictureDialogTest, ShowsTheDesignedFilterTextOnce) {
+TEST_F(OpenPictureDialogTest, OffersEveryPictureFormatFirstThenJpegAlone) {
     TOpenPictureDialog dialog;
     auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
     ASSERT_TRUE(types);
-    ASSERT_EQ(types->count(), 1);
-    EXPECT_EQ(types->itemText(0), "JPEG Image File (*.jpg,.jpeg)");
+    ASSERT_EQ(types->count(), 4);
+    EXPECT_EQ(types->itemText(0), "Picture Files (*.jpg,.jpeg,.heic,.heif,.hif,.avif,.webp,.png,.tif,.tiff,.gif,.bmp)");
+    EXPECT_EQ(types->itemText(1), "JPEG Image File (*.jpg,.jpeg)");
+    EXPECT_EQ(types->itemText(2), "HEIF Image File (*.heic,.heif,.hif,.avif)");
+    EXPECT_TRUE(dialog.nameFilters().first().contains("*.HEIC")) << "upper-case names are offered too";
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
 }
 
@@ -60,6 +65,11 @@ TEST_F(OpenPictureDialogTest, ThePreviewShowsTheChosenPictureScaledIntoThePane) 
     EXPECT_TRUE(preview.Picture().HasPicture());
     EXPECT_EQ(preview.Picture().PictureRect(), QRect(0, 0, 200, 100));
     EXPECT_EQ(preview.SizeText(), "800 \u00d7 400");
+
+    const std::vector<std::uint8_t> heic = EncodeHeifSample(FilledPicture(90, 60, Color32(10, 200, 90)), THeifSample());
+    WriteBytes((Folder / "phone.heic").string(), heic);
+    ShowAndWait(preview, QString::fromStdString((Folder / "phone.heic").string()));
+    EXPECT_EQ(preview.SizeText(), "90 \u00d7 60") << "a phone's HEIC is shown too";
 
     std::ofstream(Folder / "broken.jpg") << "not a picture";
     const struct {

@@ -29,14 +29,18 @@ protected:
     }
 };
 
-TEST_F(ImportTest, OnlyJpegFilesAreTakenByEitherTarget) {
+TEST_F(ImportTest, OnlyPictureFilesAreTakenByEitherTarget) {
     TMainForm& window = OpenWithAlbums();
-    EXPECT_TRUE(window.FImgViewDropAccepts({"/x/photo.JPEG"}));
-    EXPECT_TRUE(window.FImgViewDropAccepts({"/x/photo.jpg"}));
-    EXPECT_FALSE(window.FImgViewDropAccepts({"/x/photo.png"}));
+    for (const char* taken : {"/x/photo.JPEG", "/x/photo.jpg", "/x/IMG_1.HEIC", "/x/a.heif", "/x/a.avif",
+                              "/x/a.webp", "/x/a.png", "/x/a.TIF", "/x/a.tiff", "/x/a.gif", "/x/a.bmp"}) {
+        EXPECT_TRUE(window.FImgViewDropAccepts({taken})) << taken;
+        EXPECT_TRUE(window.FTreeDropAccepts({taken}, nullptr, true)) << taken;
+    }
+    for (const char* refused : {"/x/notes.txt", "/x/movie.mov", "/x/jpg", "/x/photo.jpg.part"}) {
+        EXPECT_FALSE(window.FImgViewDropAccepts({refused})) << refused;
+        EXPECT_FALSE(window.FTreeDropAccepts({refused}, nullptr, true)) << refused;
+    }
     EXPECT_FALSE(window.FImgViewDropAccepts({}));
-    EXPECT_FALSE(window.FTreeDropAccepts({"/x/photo.png"}, nullptr, true));
-    EXPECT_TRUE(window.FTreeDropAccepts({"/x/photo.jpg"}, nullptr, true));
 }
 
 TEST_F(ImportTest, AnEmptyTreeRefusesDrops) {

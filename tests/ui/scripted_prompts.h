@@ -25,7 +25,11 @@ public:
         return NextAnswer();
     }
     void ShowError(QWidget*, const QString& text) override { Errors << text; }
-    void ShowInformation(QWidget*, const QString& caption, const QString&) override { Informations << caption; }
+    QStringList InformationTexts;
+    void ShowInformation(QWidget*, const QString& caption, const QString& text) override {
+        Informations << caption;
+        InformationTexts << text;
+    }
 
     // Photo Properties: the next caption to type, or Cancel when none is scripted.
     std::deque<std::string> Captions;
@@ -71,6 +75,25 @@ public:
     QString OpenImageFile(QWidget*) override {
         Asked << "Open";
         return FileToOpen;
+    }
+    QString FolderToImport;  // empty: the folder browser is cancelled
+    QString ChooseImportFolder(QWidget*) override {
+        Asked << "Import Folder";
+        return FolderToImport;
+    }
+    // The import runs here on the window's thread, its photos handed over as each comes;
+    // CancelImportAt stops it once that many pictures are done (-1: never).
+    int CancelImportAt = -1;
+    TImportSummary RunImport(QWidget*, const QString&, const std::function<TImportSummary(TImportControl&)>& work,
+                             const std::function<void(std::unique_ptr<TPhoto>)>& take) override {
+        TImportControl control;
+        control.OnReport = [&](const TImportControl::TState& state) {
+            for (auto& photo : control.TakePhotos()) take(std::move(photo));
+            if (state.Done == CancelImportAt) control.Cancel();
+        };
+        TImportSummary summary = work(control);
+        for (auto& photo : control.TakePhotos()) take(std::move(photo));
+        return summary;
     }
     // Scanning: the next page the scanner delivers (none: cancelled).
     std::deque<TBitmap32> Pages;
