@@ -29,18 +29,6 @@ TBitmap32 Quarters(int width, int height) {
     return picture;
 }
 
-// The largest difference of any channel over all pixels; sizes must agree.
-int LargestDifference(const TBitmap32& a, const TBitmap32& b) {
-    int largest = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x) {
-            const TColor32 p = a.Pixel(x, y), q = b.Pixel(x, y);
-            largest = std::max({largest, std::abs(int(RedOf(p)) - int(RedOf(q))),
-                                std::abs(int(GreenOf(p)) - int(GreenOf(q))), std::abs(int(BlueOf(p)) - int(BlueOf(q)))});
-        }
-    return largest;
-}
-
 // Colours agree at the middle of each quarter (the edges between them blur in lossy coding).
 void ExpectSameQuarters(const TBitmap32& got, const TBitmap32& expected, const std::string& what) {
     ASSERT_EQ(got.Width(), expected.Width()) << what;

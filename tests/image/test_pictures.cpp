@@ -1,6 +1,7 @@
 #include "test_pictures.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -52,4 +53,15 @@ void WriteBytes(const std::string& fileName, const std::vector<std::uint8_t>& da
 {
     std::ofstream out(fileName, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+int LargestDifference(const TBitmap32& a, const TBitmap32& b) {
+    int largest = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            const TColor32 p = a.Pixel(x, y), q = b.Pixel(x, y);
+            for (int shift : {0, 8, 16})
+                largest = std::max(largest, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
+        }
+    return largest;
 }

@@ -12,6 +12,9 @@
 TBitmap32 NoisePicture(int width, int height, std::uint32_t seed, bool randomAlpha = false);
 TBitmap32 FilledPicture(int width, int height, TColor32 color);
 
+// The largest difference of any colour channel over all pixels; the sizes must agree.
+int LargestDifference(const TBitmap32& a, const TBitmap32& b);
+
 // A fresh empty folder, removed with everything in it when the object goes.
 class TScratchFolder {
 public:

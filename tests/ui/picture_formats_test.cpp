@@ -30,16 +30,6 @@ TBitmap32 Smooth(int width, int height) {
     return picture;
 }
 
-int LargestDifference(const TBitmap32& a, const TBitmap32& b) {
-    int largest = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x) {
-            const TColor32 p = a.Pixel(x, y), q = b.Pixel(x, y);
-            for (int shift : {0, 8, 16}) largest = std::max(largest, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
-        }
-    return largest;
-}
-
 void AddExif(const std::string& file, int orientation) {
     auto image = Exiv2::ImageFactory::open(file);
     image->readMetadata();
