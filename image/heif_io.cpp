@@ -5,7 +5,9 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -84,8 +86,13 @@ TBitmap32 DecodeHeif(const std::uint8_t* Data, std::size_t Size, const std::stri
         throw EImageError(what + ": this system has no " + (format == "AVIF" ? "AV1" : "HEVC") + " decoder for " +
                           format + " pictures (libheif's decoder plugins are missing)");
 
+    // libheif sizes the canvas of a derived image (an overlay, a grid) from the item's own data,
+    // not from the size the handle reports, and allocates it before anything can be checked: its
+    // side limit is the only bound. No side is longer than twice the largest square allowed.
+    const int sideLimit =
+        int(std::min<std::uint64_t>(kMaxSide, 2 * std::uint64_t(std::sqrt(double(Limits.MaxPixels)))));
     TPrimaryImage primary;
-    OpenPrimary(primary, Data, Size, what, kMaxSide);
+    OpenPrimary(primary, Data, Size, what, sideLimit);
     const std::uint64_t pixels = std::uint64_t(heif_image_handle_get_width(primary.Handle.get())) *
                                  std::uint64_t(heif_image_handle_get_height(primary.Handle.get()));
     if (pixels == 0 || pixels > Limits.MaxPixels) throw EImageError(what + ": its size is out of range");
